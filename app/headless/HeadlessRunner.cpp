@@ -1,0 +1,195 @@
+#include "app/headless/HeadlessRunner.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/common/AppSetup.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+
+namespace mb {
+
+const char* RunnerUsage() {
+  return "usage: mallowby-headless [options]\n"
+         "  --scene NAME        scene to boot (default Demo)\n"
+         "  --frames N          frames to run (default: the script's length + 60, or 600)\n"
+         "  --script FILE       scripted input (see the README)\n"
+         "  --data-dir DIR      persistent data directory (default: a fresh temporary one)\n"
+         "  --assets DIR        asset root\n"
+         "  --seed N            seed of the world's random generator (default 1)\n"
+         "  --step SECONDS      fixed time step (default 1/60)\n"
+         "  --until-log TEXT    stop after the frame that logs a line containing TEXT\n"
+         "  --summary FILE|-    write a JSON summary (\"-\" for stdout)\n"
+         "  --quiet             only errors on stderr\n";
+}
+
+bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& o, std::string& error, bool& help) {
+  help = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    auto number = [&](auto& out) {
+      std::string v;
+      if (!value(v)) return false;
+      try {
+        size_t used = 0;
+        if constexpr (std::is_same_v<std::decay_t<decltype(out)>, float>)
+          out = std::stof(v, &used);
+        else
+          out = std::stoull(v, &used);
+        if (used != v.size()) throw std::invalid_argument(v);
+      } catch (...) {
+        error = a + ": bad number \"" + v + "\"";
+        return false;
+      }
+      return true;
+    };
+    bool ok = true;
+    if (a == "--help" || a == "-h") {
+      help = true;
+    } else if (a == "--scene") {
+      ok = value(o.scene);
+    } else if (a == "--frames") {
+      ok = number(o.frames);
+    } else if (a == "--script") {
+      ok = value(o.scriptFile);
+    } else if (a == "--data-dir") {
+      ok = value(o.dataDirectory);
+    } else if (a == "--assets") {
+      ok = value(o.assetDirectory);
+    } else if (a == "--seed") {
+      ok = number(o.seed);
+    } else if (a == "--step") {
+      ok = number(o.step);
+      if (ok && !(o.step > 0 && o.step <= 1)) {
+        error = "--step must be in (0, 1]";
+        ok = false;
+      }
+    } else if (a == "--until-log") {
+      ok = value(o.untilLog);
+    } else if (a == "--summary") {
+      ok = value(o.summaryFile);
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else {
+      error = "unknown option " + a;
+      ok = false;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const RunnerHooks& hooks) {
+  RunnerResult result;
+  MemorySink memory;
+  ScopedLogSink sinkScope(memory);
+  if (options.quiet) Log::SetStderrLevel(LogLevel::Error);
+
+  std::string scriptText = options.scriptText;
+  if (!options.scriptFile.empty()) {
+    std::ifstream in(options.scriptFile);
+    if (!in) {
+      Log::Error("[Headless] Unable to read script " + options.scriptFile);
+      result.exitCode = 2;
+      return result;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    scriptText = ss.str();
+  }
+  InputScript script;
+  std::string error;
+  if (!InputScript::Parse(scriptText, options.step, script, error)) {
+    Log::Error("[Headless] Script " + options.scriptFile + " " + error);
+    result.exitCode = 2;
+    return result;
+  }
+
+  std::string dataDir = options.dataDirectory;
+  if (dataDir.empty()) dataDir = MakeTempDirectory("mallowby-data-");
+  if (dataDir.empty() || !EnsureDirectory(dataDir)) {
+    Log::Error("[Headless] Unable to create the data directory " + dataDir);
+    result.exitCode = 2;
+    return result;
+  }
+
+  World world(FindAssetDirectory(options.assetDirectory, argv0));
+  world.App().dataDirectory = dataDir;
+  ApplyBuildSettings(world);
+  world.GetRandom().Seed(options.seed);
+  world.Scenes().SetBlockingLoads(true);
+  HeadlessBackend backend(options.step);
+  uint64_t scriptEnd = script.endFrame;
+  bool hasScript = !script.events.empty();
+  backend.SetScript(std::move(script));
+  if (hooks.onWorldReady) hooks.onWorldReady(world);
+
+  if (!world.Scenes().LoadSceneAsync(options.scene, LoadSceneMode::Single)) {
+    Log::Error("[Headless] Unknown scene \"" + options.scene + "\"");
+    result.exitCode = 2;
+    return result;
+  }
+  uint64_t frames = options.frames;
+  if (frames == 0) frames = hasScript ? scriptEnd + 60 : 600;
+
+  for (uint64_t f = 0; f < frames; ++f) {
+    if (!backend.BeginFrame(world)) {
+      result.quit = true;
+      break;
+    }
+    world.Step(backend.FrameDelta());
+    backend.EndFrame(world);
+    ++result.frames;
+    if (!options.untilLog.empty() && memory.Contains(options.untilLog)) {
+      result.untilReached = true;
+      break;
+    }
+    if (hooks.afterFrame && hooks.afterFrame(world)) break;
+  }
+  if (!result.quit) world.SendApplicationQuit();
+
+  result.errors = memory.Count(LogLevel::Error);
+  result.warnings = memory.Count(LogLevel::Warning);
+  nlohmann::json summary = {
+      {"frames", result.frames},
+      {"time", world.GetTime().time},
+      {"errors", result.errors},
+      {"warnings", result.warnings},
+      {"quit", result.quit},
+      {"dataDirectory", dataDir},
+  };
+  if (!options.untilLog.empty()) summary["untilReached"] = result.untilReached;
+  nlohmann::json scenes = nlohmann::json::array();
+  for (const auto& s : world.LoadedScenes()) scenes.push_back(s->Name());
+  summary["scenes"] = scenes;
+  if (hooks.extraSummary) {
+    std::vector<std::pair<std::string, std::string>> extra;
+    hooks.extraSummary(world, extra);
+    for (auto& [k, v] : extra) summary[k] = nlohmann::json::parse(v, nullptr, false);
+  }
+  result.summaryJson = summary.dump(2);
+  if (options.summaryFile == "-") {
+    std::cout << result.summaryJson << "\n";
+  } else if (!options.summaryFile.empty()) {
+    std::ofstream out(options.summaryFile);
+    out << result.summaryJson << "\n";
+  }
+  if (!options.untilLog.empty() && !result.untilReached) result.exitCode = 1;
+  return result;
+}
+
+}  // namespace mb

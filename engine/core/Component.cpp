@@ -1,0 +1,31 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace mb {
+
+Transform& Component::GetTransform() const { return _gameObject->GetTransform(); }
+DisposeBag& Component::Disposables() const { return _gameObject->Disposables(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (_enabled == enabled) return;
+  _enabled = enabled;
+  if (_gameObject) GetWorld().OnComponentEnabledChanged(*this);
+}
+
+bool Component::IsActiveAndEnabled() const { return _enabled && _gameObject && _gameObject->ActiveInHierarchy(); }
+
+const std::string& Component::TypeName() const {
+  static const std::string empty;
+  return _typeName ? *_typeName : empty;
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) { return GetWorld().StartRoutine(*this, std::move(routine)); }
+void Component::StopRoutine(RoutineHandle handle) { GetWorld().StopRoutine(handle); }
+void Component::StopAllRoutines() { GetWorld().StopRoutinesOf(*this); }
+
+const Time& Component::GetTime() const { return GetWorld().GetTime(); }
+const Input& Component::GetInput() const { return GetWorld().GetInput(); }
+
+}  // namespace mb

@@ -1,0 +1,19 @@
+// C++20 coroutines through one header: g++ has <coroutine>; the web toolchain's libc++ only has
+// <experimental/coroutine>.
+#pragma once
+
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace mb::co {
+using std::coroutine_handle;
+using std::suspend_always;
+using std::suspend_never;
+}  // namespace mb::co
+#else
+#include <experimental/coroutine>
+namespace mb::co {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace mb::co
+#endif

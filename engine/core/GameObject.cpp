@@ -1,0 +1,74 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/Serialization.h"
+#include "engine/core/World.h"
+
+namespace mb {
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Parent() const {
+  Transform* p = _transform.Parent();
+  return p ? &p->GetGameObject() : nullptr;
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+  Transform* t = _transform.Find(path);
+  return t ? &t->GetGameObject() : nullptr;
+}
+
+std::string GameObject::Path() const {
+  std::string p = _name;
+  for (GameObject* g = Parent(); g; g = g->Parent()) p = g->Name() + "/" + p;
+  return p;
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> component, bool wake) {
+  Component& c = *component;
+  c._gameObject = this;
+  c._typeName = &ComponentRegistry::Instance().NameOf(c);
+  _components.push_back(std::move(component));
+  GetWorld().OnComponentAttached(c, wake);
+}
+
+void GameObject::SetActive(bool active) {
+  if (_activeSelf == active) return;
+  _activeSelf = active;
+  GameObject* parent = Parent();
+  UpdateActiveInHierarchy(parent ? parent->ActiveInHierarchy() : true);
+}
+
+void GameObject::SetActiveSilently(bool active) {
+  _activeSelf = active;
+  struct Local {
+    static void Apply(GameObject& g, bool parentActive) {
+      g._activeInHierarchy = parentActive && g._activeSelf;
+      for (Transform* c : g._transform.Children()) Apply(c->GetGameObject(), g._activeInHierarchy);
+    }
+  };
+  GameObject* parent = Parent();
+  Local::Apply(*this, parent ? parent->ActiveInHierarchy() : true);
+}
+
+namespace {
+void CollectChanges(GameObject& g, bool parentActive, std::vector<GameObject*>& changed) {
+  bool now = parentActive && g.ActiveSelf();
+  if (now != g.ActiveInHierarchy()) changed.push_back(&g);
+  for (Transform* c : g.GetTransform().Children()) CollectChanges(c->GetGameObject(), now, changed);
+}
+}  // namespace
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive) {
+  std::vector<GameObject*> changed;
+  CollectChanges(*this, parentActive, changed);
+  if (changed.empty()) return;
+  for (GameObject* g : changed) g->_activeInHierarchy = !g->_activeInHierarchy;
+  World& world = GetWorld();
+  // Hooks run after every flag is set, so a hook sees a consistent hierarchy.
+  bool nowActive = changed.front()->_activeInHierarchy;
+  for (GameObject* g : changed) world.OnActiveChanged(*g, g->_activeInHierarchy);
+  if (!nowActive) world.StopRoutinesOfInactive();
+}
+
+}  // namespace mb

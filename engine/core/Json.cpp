@@ -1,0 +1,76 @@
+#include "engine/core/Json.h"
+
+#include <nlohmann/json.hpp>
+
+namespace mb {
+
+namespace {
+const nlohmann::json* J(const void* p) { return static_cast<const nlohmann::json*>(p); }
+std::string Escape(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
+}  // namespace
+
+bool JsonView::IsNull() const { return !_value || J(_value)->is_null(); }
+bool JsonView::IsNumber() const { return _value && J(_value)->is_number(); }
+bool JsonView::IsInteger() const {
+  if (!_value) return false;
+  const auto& j = *J(_value);
+  if (j.is_number_integer()) return true;
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    return d == static_cast<double>(static_cast<long long>(d));
+  }
+  return false;
+}
+bool JsonView::IsBool() const { return _value && J(_value)->is_boolean(); }
+bool JsonView::IsString() const { return _value && J(_value)->is_string(); }
+bool JsonView::IsArray() const { return _value && J(_value)->is_array(); }
+bool JsonView::IsObject() const { return _value && J(_value)->is_object(); }
+double JsonView::AsNumber() const { return IsNumber() ? J(_value)->get<double>() : 0.0; }
+long long JsonView::AsInteger() const {
+  if (!IsNumber()) return 0;
+  const auto& j = *J(_value);
+  return j.is_number_integer() ? j.get<long long>() : static_cast<long long>(j.get<double>());
+}
+bool JsonView::AsBool() const { return IsBool() && J(_value)->get<bool>(); }
+std::string JsonView::AsString() const { return IsString() ? J(_value)->get<std::string>() : std::string(); }
+size_t JsonView::Size() const { return (IsArray() || IsObject()) ? J(_value)->size() : 0; }
+
+JsonView JsonView::At(size_t index) const {
+  if (!IsArray() || index >= J(_value)->size()) return {};
+  return JsonView(&(*J(_value))[index], _path + "/" + std::to_string(index));
+}
+
+JsonView JsonView::Get(std::string_view key) const {
+  if (!IsObject()) return {};
+  const auto& j = *J(_value);
+  auto it = j.find(key);
+  if (it == j.end()) return JsonView(nullptr, _path + "/" + Escape(key));
+  return JsonView(&*it, _path + "/" + Escape(key));
+}
+
+std::string JsonView::KeyAt(size_t index) const {
+  auto it = J(_value)->begin();
+  std::advance(it, static_cast<long>(index));
+  return it.key();
+}
+
+JsonView JsonView::ValueAt(size_t index) const {
+  auto it = J(_value)->begin();
+  std::advance(it, static_cast<long>(index));
+  return JsonView(&*it, _path + "/" + Escape(it.key()));
+}
+
+std::string JsonView::Dump() const { return _value ? J(_value)->dump() : "null"; }
+
+}  // namespace mb

@@ -1,0 +1,125 @@
+#include "engine/core/SceneManager.h"
+
+#include <chrono>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/World.h"
+
+namespace mb {
+
+void SceneOperation::OnCompleted(std::function<void(SceneOperation&)> callback) {
+  if (_done) {
+    callback(*this);
+    return;
+  }
+  _callbacks.push_back(std::move(callback));
+}
+
+SceneManager::~SceneManager() {
+  // Parses in flight finish on their own; their futures keep what they need alive.
+  for (auto& op : _queue)
+    if (op->_asset.valid()) op->_asset.wait();
+}
+
+std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+  if (!_world.Assets().HasScene(name)) return nullptr;
+  auto op = std::make_shared<SceneOperation>();
+  op->_kind = SceneOperation::Kind::Load;
+  op->_mode = mode;
+  op->_sceneName = name;
+  op->_requestFrame = _world.GetTime().frameCount;
+  _queue.push_back(op);
+  // The file is read and parsed in the background at once, even if operations are ahead of it.
+  Begin(*op);
+  return op;
+}
+
+std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(const std::string& name) {
+  if (!_world.Assets().HasScene(name) && !_world.FindScene(name)) return nullptr;
+  auto op = std::make_shared<SceneOperation>();
+  op->_kind = SceneOperation::Kind::Unload;
+  op->_sceneName = name;
+  op->_requestFrame = _world.GetTime().frameCount;
+  _queue.push_back(op);
+  return op;
+}
+
+void SceneManager::Begin(SceneOperation& op) {
+  op._started = true;
+  auto error = std::make_shared<std::string>();
+  op._error = error;
+  AssetRegistry* assets = &_world.Assets();
+  std::string name = op._sceneName;
+  op._asset = std::async(std::launch::async, [assets, name, error]() {
+                return assets->LoadScene(name, *error);
+              }).share();
+}
+
+void SceneManager::Finish(SceneOperation& op, bool succeeded) {
+  op._progress = 1;
+  op._done = true;
+  op._succeeded = succeeded;
+  auto callbacks = std::move(op._callbacks);
+  op._callbacks.clear();
+  for (auto& cb : callbacks) cb(op);
+}
+
+bool SceneManager::Activate(SceneOperation& op) {
+  auto asset = op._asset.get();
+  if (!asset) {
+    Log::Error(*op._error);
+    return false;
+  }
+  if (op._mode == LoadSceneMode::Single) {
+    // Every loaded scene goes, except the objects marked to survive scene loads.
+    std::vector<Scene*> old;
+    for (const auto& s : _world.LoadedScenes())
+      if (s.get() != _world.SurviveScene()) old.push_back(s.get());
+    for (Scene* s : old) _world.UnloadSceneNow(s);
+    _world.FlushDestroys();
+  }
+  Scene* scene = _world.CreateSceneInternal(op._sceneName);
+  std::string error;
+  if (!InstantiateScene(_world, *asset, *scene, error)) {
+    Log::Error(error);
+    _world.UnloadSceneNow(scene);
+    return false;
+  }
+  if (op._mode == LoadSceneMode::Single || !_world.ActiveScene()) _world.SetActiveScene(scene);
+  // Every Awake of the scene runs here, after all of its fields are set; Starts come next frame.
+  std::vector<GameObject*> roots = scene->RootObjects();
+  for (GameObject* g : roots)
+    if (_world.Objects().IsAlive(g->Id())) _world.WakeHierarchy(*g);
+  return true;
+}
+
+void SceneManager::Advance() {
+  const uint64_t frame = _world.GetTime().frameCount;
+  while (!_queue.empty()) {
+    std::shared_ptr<SceneOperation> op = _queue.front();
+    if (frame <= op->_requestFrame) return;  // every operation takes at least one frame
+    if (op->_kind == SceneOperation::Kind::Load) {
+      if (!op->_started) Begin(*op);
+      bool ready = _blocking || op->_asset.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+      if (!ready) return;
+      op->_asset.wait();
+      op->_progress = 0.9f;
+      _queue.erase(_queue.begin());
+      Finish(*op, Activate(*op));
+    } else {
+      _queue.erase(_queue.begin());
+      Scene* s = _world.FindScene(op->_sceneName);
+      if (!s) {
+        Log::Warning("[Scenes] Unload of \"" + op->_sceneName + "\", which is not loaded");
+        Finish(*op, false);
+        continue;
+      }
+      _world.UnloadSceneNow(s);
+      Finish(*op, true);
+    }
+  }
+}
+
+}  // namespace mb

@@ -1,0 +1,322 @@
+// The component registry: component types by name with descriptions of their fields, so that scene
+// and prefab files can create and fill them.
+//
+//   MB_REGISTER_COMPONENT(Spinner, [](mb::TypeBuilder<Spinner>& t) {
+//     t.Field("speed", &Spinner::speed);          // numbers, bools, strings, vectors, colours
+//     t.Field("mode", &Spinner::mode);            // enums with EnumNames<E> declared
+//     t.Field("target", &Spinner::_target);       // Ref<GameObject> or Ref<SomeComponent>: by path
+//     t.Field("coinPrefab", &Spinner::coin);      // Prefab: a template by name
+//     t.Field("points", &Spinner::points);        // std::vector of any of these
+//   });
+//
+// References are paths from the root of the file being loaded ("Player/Wrapper/Model"); "." is the
+// object that owns the component, "./Child" is relative to it. A reference to a component type is
+// resolved to the first component of that type on the object at the path.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace mb {
+
+class PrefabAsset;
+
+// A template to create objects from: a prefab file by name. Cheap to copy.
+class Prefab {
+ public:
+  Prefab() = default;
+  explicit Prefab(std::shared_ptr<const PrefabAsset> asset) : _asset(std::move(asset)) {}
+  explicit operator bool() const { return _asset != nullptr; }
+  const PrefabAsset* Asset() const { return _asset.get(); }
+  const std::string& Name() const;
+
+ private:
+  std::shared_ptr<const PrefabAsset> _asset;
+};
+
+// What a field reader can use while a file is being instantiated.
+class FieldContext {
+ public:
+  virtual ~FieldContext() = default;
+  // Records an error; the whole load fails and one line names the file and `path`.
+  virtual bool Fail(const std::string& path, const std::string& message) = 0;
+  // Resolves `refPath` once every object of the file exists; `assign` returns false when the
+  // object does not fit (for example it lacks the wanted component).
+  virtual void DeferReference(std::string refPath, std::string jsonPath,
+                              std::function<bool(GameObject*)> assign) = 0;
+  virtual Prefab LoadPrefab(const std::string& name) = 0;
+};
+
+// Names of an enum's values, in value order starting at 0, for scene files:
+//   template <> struct mb::EnumNames<Mode> { static constexpr const char* names[] = {"A", "B"}; };
+template <class E>
+struct EnumNames;
+
+template <class T, class Enable = void>
+struct FieldTraits;
+
+template <>
+struct FieldTraits<float> {
+  static bool Read(const JsonView& v, float& out, FieldContext& ctx) {
+    if (!v.IsNumber()) return ctx.Fail(v.Path(), "expected a number");
+    out = static_cast<float>(v.AsNumber());
+    return true;
+  }
+};
+template <>
+struct FieldTraits<double> {
+  static bool Read(const JsonView& v, double& out, FieldContext& ctx) {
+    if (!v.IsNumber()) return ctx.Fail(v.Path(), "expected a number");
+    out = v.AsNumber();
+    return true;
+  }
+};
+template <>
+struct FieldTraits<int> {
+  static bool Read(const JsonView& v, int& out, FieldContext& ctx) {
+    if (!v.IsInteger()) return ctx.Fail(v.Path(), "expected an integer");
+    out = static_cast<int>(v.AsInteger());
+    return true;
+  }
+};
+template <>
+struct FieldTraits<bool> {
+  static bool Read(const JsonView& v, bool& out, FieldContext& ctx) {
+    if (!v.IsBool()) return ctx.Fail(v.Path(), "expected true or false");
+    out = v.AsBool();
+    return true;
+  }
+};
+template <>
+struct FieldTraits<std::string> {
+  static bool Read(const JsonView& v, std::string& out, FieldContext& ctx) {
+    if (!v.IsString()) return ctx.Fail(v.Path(), "expected a string");
+    out = v.AsString();
+    return true;
+  }
+};
+
+namespace detail {
+inline bool ReadFloats(const JsonView& v, float* out, size_t n, FieldContext& ctx) {
+  if (!v.IsArray() || v.Size() != n) return ctx.Fail(v.Path(), "expected an array of " + std::to_string(n) + " numbers");
+  for (size_t i = 0; i < n; ++i) {
+    JsonView e = v.At(i);
+    if (!e.IsNumber()) return ctx.Fail(e.Path(), "expected a number");
+    out[i] = static_cast<float>(e.AsNumber());
+  }
+  return true;
+}
+}  // namespace detail
+
+template <>
+struct FieldTraits<Vec2> {
+  static bool Read(const JsonView& v, Vec2& out, FieldContext& ctx) { return detail::ReadFloats(v, &out.x, 2, ctx); }
+};
+template <>
+struct FieldTraits<Vec3> {
+  static bool Read(const JsonView& v, Vec3& out, FieldContext& ctx) { return detail::ReadFloats(v, &out.x, 3, ctx); }
+};
+// Rotations are written as euler angles in degrees.
+template <>
+struct FieldTraits<Quat> {
+  static bool Read(const JsonView& v, Quat& out, FieldContext& ctx) {
+    Vec3 e;
+    if (!detail::ReadFloats(v, &e.x, 3, ctx)) return false;
+    out = Quat::Euler(e);
+    return true;
+  }
+};
+// Colours: "#RRGGBB", "#RRGGBBAA", or [r, g, b] / [r, g, b, a] in 0..1.
+template <>
+struct FieldTraits<Color> {
+  static bool Read(const JsonView& v, Color& out, FieldContext& ctx) {
+    if (v.IsString()) {
+      if (Color::FromHex(v.AsString().c_str(), out)) return true;
+      return ctx.Fail(v.Path(), "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+    }
+    if (v.IsArray() && v.Size() == 4) return detail::ReadFloats(v, &out.r, 4, ctx);
+    out.a = 1;
+    return detail::ReadFloats(v, &out.r, 3, ctx);
+  }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static bool Read(const JsonView& v, E& out, FieldContext& ctx) {
+    const auto& names = EnumNames<E>::names;
+    constexpr size_t n = sizeof(names) / sizeof(names[0]);
+    if (v.IsString()) {
+      std::string s = v.AsString();
+      for (size_t i = 0; i < n; ++i)
+        if (s == names[i]) {
+          out = static_cast<E>(i);
+          return true;
+        }
+      return ctx.Fail(v.Path(), "unknown value \"" + s + "\"");
+    }
+    if (v.IsInteger() && v.AsInteger() >= 0 && static_cast<size_t>(v.AsInteger()) < n) {
+      out = static_cast<E>(v.AsInteger());
+      return true;
+    }
+    return ctx.Fail(v.Path(), "expected one of the enum's names");
+  }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static bool Read(const JsonView& v, std::vector<T>& out, FieldContext& ctx) {
+    if (!v.IsArray()) return ctx.Fail(v.Path(), "expected an array");
+    out.clear();
+    out.resize(v.Size());
+    for (size_t i = 0; i < v.Size(); ++i)
+      if (!FieldTraits<T>::Read(v.At(i), out[i], ctx)) return false;
+    return true;
+  }
+};
+
+template <>
+struct FieldTraits<Ref<GameObject>> {
+  static bool Read(const JsonView& v, Ref<GameObject>& out, FieldContext& ctx) {
+    if (v.IsNull()) {
+      out.Reset();
+      return true;
+    }
+    if (!v.IsString()) return ctx.Fail(v.Path(), "expected an object path");
+    Ref<GameObject>* slot = &out;
+    ctx.DeferReference(v.AsString(), v.Path(), [slot](GameObject* g) {
+      *slot = Ref<GameObject>(g);
+      return true;
+    });
+    return true;
+  }
+};
+
+template <class C>
+struct FieldTraits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+  static bool Read(const JsonView& v, Ref<C>& out, FieldContext& ctx) {
+    if (v.IsNull()) {
+      out.Reset();
+      return true;
+    }
+    if (!v.IsString()) return ctx.Fail(v.Path(), "expected an object path");
+    Ref<C>* slot = &out;
+    ctx.DeferReference(v.AsString(), v.Path(), [slot](GameObject* g) {
+      C* c = g->GetComponent<C>();
+      if (!c) return false;
+      *slot = Ref<C>(c);
+      return true;
+    });
+    return true;
+  }
+};
+
+template <>
+struct FieldTraits<Prefab> {
+  static bool Read(const JsonView& v, Prefab& out, FieldContext& ctx) {
+    if (v.IsNull()) {
+      out = Prefab();
+      return true;
+    }
+    if (!v.IsString()) return ctx.Fail(v.Path(), "expected a prefab name");
+    out = ctx.LoadPrefab(v.AsString());
+    if (!out) return ctx.Fail(v.Path(), "unknown prefab \"" + v.AsString() + "\"");
+    return true;
+  }
+};
+
+struct FieldInfo {
+  std::string name;
+  std::function<bool(Component&, const JsonView&, FieldContext&)> read;
+};
+
+struct TypeInfo {
+  std::string name;
+  const std::type_info* type = nullptr;
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  const FieldInfo* FindField(std::string_view fieldName) const {
+    for (const auto& f : fields)
+      if (f.name == fieldName) return &f;
+    return nullptr;
+  }
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : _info(info) {}
+  // `member` may belong to T or to one of its bases.
+  template <class F, class Owner>
+  TypeBuilder& Field(const char* name, F Owner::*member) {
+    static_assert(std::is_base_of_v<Owner, T>);
+    _info.fields.push_back({name, [member](Component& c, const JsonView& v, FieldContext& ctx) {
+                              return FieldTraits<F>::Read(v, static_cast<T&>(c).*member, ctx);
+                            }});
+    return *this;
+  }
+
+ private:
+  TypeInfo& _info;
+};
+
+class ComponentRegistry {
+ public:
+  static ComponentRegistry& Instance();
+
+  template <class T>
+  static bool Register(const char* name, void (*describe)(TypeBuilder<T>&) = nullptr) {
+    TypeInfo info;
+    info.name = name;
+    info.type = &typeid(T);
+    info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    TypeBuilder<T> builder(info);
+    if (describe) describe(builder);
+    Instance().Add(std::move(info), TypeKey<T>());
+    return true;
+  }
+
+  const TypeInfo* Find(std::string_view name) const;
+  // The registered name of a component's dynamic type, or an empty string.
+  const std::string& NameOf(const Component& c) const;
+  template <class T>
+  const TypeInfo* Find() const {
+    return FindByKey(TypeKey<T>());
+  }
+
+ private:
+  template <class T>
+  static const void* TypeKey() {
+    static const char key = 0;
+    return &key;
+  }
+  void Add(TypeInfo info, const void* key);
+  const TypeInfo* FindByKey(const void* key) const;
+
+  struct Entry {
+    std::unique_ptr<TypeInfo> info;
+    const void* key;
+  };
+  std::vector<Entry> _types;
+};
+
+#define MB_REGISTER_COMPONENT_CONCAT2(a, b) a##b
+#define MB_REGISTER_COMPONENT_CONCAT(a, b) MB_REGISTER_COMPONENT_CONCAT2(a, b)
+// Registers a component type under its class name. The optional second argument is a function (or
+// captureless lambda) that describes the fields.
+#define MB_REGISTER_COMPONENT(Type, ...)                                                     \
+  [[maybe_unused]] static const bool MB_REGISTER_COMPONENT_CONCAT(mbRegistered_, __LINE__) = \
+      ::mb::ComponentRegistry::Register<Type>(#Type __VA_OPT__(, ) __VA_ARGS__)
+
+}  // namespace mb

@@ -1,0 +1,222 @@
+// The engine context: every piece of engine-wide state (objects, scenes, time, input, routines,
+// randomness, app facts) lives in one World that the entry point owns, so tests can build a fresh world,
+// run it and throw it away.
+//
+// One frame, World::Step, in this order:
+//   1. the backend has fed input and app hooks (before Step)      -> FrameStage::Input systems
+//   2. physics: trigger enter/leave from last frame's positions   -> FrameStage::Physics systems
+//   3. Start for components not yet started, then every Update
+//   4. routines resume
+//   5. tweens advance                                             -> FrameStage::Tweens systems
+//   6. every LateUpdate, then                                     -> FrameStage::Late systems
+//   7. scene operations advance or complete (callbacks), timed and deferred destroys
+//   8. render                                                     -> FrameStage::Render systems
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/App.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+
+namespace mb {
+
+class AssetRegistry;
+class SceneManager;
+class Prefab;
+
+enum class FrameStage : uint8_t { Input, Physics, Tweens, Late, Render, Count };
+
+// Named layers (up to 32). Index 0 is "Default".
+class LayerTable {
+ public:
+  LayerTable();
+  // -1 when unknown.
+  int IndexOf(std::string_view name) const;
+  const std::string& NameOf(int index) const;
+  // Adds a layer name at the next free index (or returns its index if present); -1 when full.
+  int Add(std::string_view name);
+  size_t Count() const { return _names.size(); }
+
+ private:
+  std::vector<std::string> _names;
+};
+
+class World {
+ public:
+  // `assetDirectory` is the root of scenes/, prefabs/ and settings/; may be empty for worlds
+  // built in code.
+  explicit World(std::string assetDirectory = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // ---- objects ----
+  // A new, active, empty object at the root of the active scene (or under `parent`).
+  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+  // Copies a template. Awake/OnEnable of the copy's active components run before this returns.
+  GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
+  GameObject* Instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  // Loads (and caches) a prefab file by name; an empty Prefab and one log line when it fails.
+  Prefab LoadPrefab(const std::string& name);
+  // Deferred to frame stage 7 of this frame (or `delaySeconds` of scaled time later). Destroying an
+  // object takes its children along. Safe to call more than once.
+  void Destroy(Object* object, float delaySeconds = 0);
+  // Destroys at once, running OnDisable/OnDestroy now (scene unloads, world teardown).
+  void DestroyImmediate(Object* object);
+  // Keeps the object's root (and all below it) when scenes are loaded in single mode.
+  void SurviveSceneLoads(GameObject& object);
+  const ObjectTable& Objects() const { return _objects; }
+  // Every root object of every loaded scene, in scene order.
+  void RootObjects(std::vector<GameObject*>& out) const;
+  // Object by path in any loaded scene: "Canvas/Home/PlayButton" (first root named "Canvas").
+  GameObject* FindByPath(std::string_view path) const;
+
+  // ---- frame ----
+  // Runs one frame of `unscaledDelta` real seconds (see the stage list at the top of this file).
+  void Step(float unscaledDelta);
+  Time& GetTime() { return _time; }
+  const Time& GetTime() const { return _time; }
+  Input& GetInput() { return _input; }
+  const Input& GetInput() const { return _input; }
+  AppInfo& App() { return _app; }
+  const AppInfo& App() const { return _app; }
+  Random& GetRandom() { return _random; }
+  LayerTable& Layers() { return _layers; }
+  const LayerTable& Layers() const { return _layers; }
+
+  // App hooks, delivered to every awake component of active objects; the backend calls these at
+  // frame stage 1.
+  void SendApplicationPause(bool paused);
+  void SendApplicationQuit();
+
+  // Systems of other engine modules run at their stage, in the order they were added.
+  using StageFn = std::function<void()>;
+  int AddStageCallback(FrameStage stage, StageFn fn);
+  void RemoveStageCallback(int id);
+
+  // Services: one object per type that modules provide (tweens, physics, renderer). Not owned.
+  template <class T>
+  void Provide(T* service) {
+    size_t i = ServiceIndex<T>();
+    if (_services.size() <= i) _services.resize(i + 1, nullptr);
+    _services[i] = service;
+  }
+  template <class T>
+  T* Get() const {
+    size_t i = ServiceIndex<T>();
+    return i < _services.size() ? static_cast<T*>(_services[i]) : nullptr;
+  }
+
+  // ---- scenes ----
+  SceneManager& Scenes() { return *_scenes; }
+  AssetRegistry& Assets() { return *_assets; }
+  // An empty scene created in code (tests, worlds without files); becomes active if none is.
+  Scene* CreateScene(std::string name);
+  Scene* ActiveScene() const { return _activeScene; }
+  void SetActiveScene(Scene* scene) { _activeScene = scene; }
+  const std::vector<std::unique_ptr<Scene>>& LoadedScenes() const { return _loadedScenes; }
+  Scene* FindScene(std::string_view name) const;
+  // Destroys every object of the scene now and forgets it.
+  void UnloadSceneNow(Scene* scene);
+
+  // ---- routines (used by Component) ----
+  RoutineHandle StartRoutine(Component& owner, Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopRoutinesOf(const Component& owner);
+  // Ends the routines of components whose object is no longer active in the hierarchy.
+  void StopRoutinesOfInactive();
+  size_t RoutineCount() const;
+
+  // ---- used by GameObject / Component / loaders ----
+  void Register(Object& object);
+  void OnComponentAttached(Component& component, bool wake);
+  void OnActiveChanged(GameObject& object, bool nowActive);
+  void OnComponentEnabledChanged(Component& component);
+  void MoveToScene(GameObject& root, Scene* scene);
+  void AddRoot(GameObject& object, Scene* scene);
+  void RemoveRoot(GameObject& object);
+  // Runs Awake/OnEnable for every component in the subtree (loader activation), depth-first.
+  void WakeHierarchy(GameObject& root);
+  // Runs the deferred destroys now (frame stage 7; also used by scene unloads).
+  void FlushDestroys();
+  size_t ComponentCount() const { return _components.size(); }
+
+ private:
+  struct RoutineRecord;
+  template <class T>
+  static size_t ServiceIndex() {
+    static const size_t index = NextServiceIndex();
+    return index;
+  }
+  static size_t NextServiceIndex();
+  void RunStage(FrameStage stage);
+  void RunStarts();
+  void RunUpdates();
+  void RunLateUpdates();
+  void ResumeRoutines();
+  void RunTimedDestroys();
+  void DestroyNow(GameObject& object);
+  void DestroyComponentNow(Component& component);
+  void Wake(Component& c);
+  void CompactComponents();
+
+  ObjectTable _objects;
+  Time _time;
+  Input _input;
+  AppInfo _app;
+  Random _random;
+  LayerTable _layers;
+  std::unique_ptr<AssetRegistry> _assets;
+  std::unique_ptr<SceneManager> _scenes;
+  std::vector<std::unique_ptr<Scene>> _loadedScenes;
+  Scene* _activeScene = nullptr;
+  Scene* _surviveScene = nullptr;
+  int _nextSceneHandle = 1;
+
+  std::vector<Component*> _components;  // every live component, in creation order
+  std::vector<Component*> _pendingStarts;
+  std::vector<Component*> _startScratch;
+  bool _componentsDirty = false;
+
+  std::vector<ObjectId> _destroyQueue;  // ids: an object may die another way before the flush
+  std::vector<GameObject*> _destroyScratch;
+  struct TimedDestroy {
+    ObjectId id;
+    double at;
+  };
+  std::vector<TimedDestroy> _timedDestroys;
+
+  std::vector<std::unique_ptr<RoutineRecord>> _routines;
+  std::vector<std::unique_ptr<RoutineRecord>> _routineFreeList;
+  uint64_t _nextRoutineId = 1;
+  bool _resumingRoutines = false;
+
+  struct StageCallback {
+    int id;
+    FrameStage stage;
+    StageFn fn;
+  };
+  std::vector<StageCallback> _stageCallbacks;
+  int _nextStageCallback = 1;
+  std::vector<void*> _services;
+  bool _tearingDown = false;
+
+ public:
+  // Internal: scene file activation uses these.
+  Scene* CreateSceneInternal(std::string name);
+  Scene* SurviveScene();
+};
+
+}  // namespace mb
