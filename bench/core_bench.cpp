@@ -30,7 +30,8 @@ void BM_EmptyUpdatePerComponent(benchmark::State& state) {
   world.Step(1.0f / 60);  // starts
   for (auto _ : state) world.Step(1.0f / 60);
   state.SetItemsProcessed(state.iterations() * n);
-  state.counters["ns_per_component"] =
+  // Seconds per component per frame (printed with an SI prefix, e.g. 6.5n).
+  state.counters["s_per_component"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EmptyUpdatePerComponent)->Unit(benchmark::kMicrosecond);
@@ -54,9 +55,9 @@ void BM_PrefabCreateDestroy(benchmark::State& state) {
     made.clear();
     world.Step(1.0f / 60);
   }
-  state.counters["us_per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * 10000,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["us_per_object"] = state.counters["us_per_object"] * 1e6;
+  // Seconds per object (printed with an SI prefix, e.g. 5.9u).
+  state.counters["s_per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * 10000,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PrefabCreateDestroy)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,0 +1,118 @@
+// The keyed save store: every stored value of the game is a string under a key, kept in insertion
+// order, and written enciphered to one file by Save().
+//
+// File: <data dir>/<company>.<product>.savedata.json — UTF-8 with BOM, one line of Base64 and a line
+// break; the Base64 is AES-128-CBC (zero padding) of {"keys":[...],"values":[...]}.
+// Save() is atomic and keeps the previous good file as "<file>.bak". A file that cannot be decoded is
+// kept aside as "<file>.unreadable-<time>", and the store loads the backup or starts empty.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "game/persistence/Crypt.h"
+
+namespace mallowby {
+
+class SaveDataBase {
+ public:
+  // `path`: the directory, with a trailing "/". Loads the file at once.
+  SaveDataBase(std::string path, std::string fileName, Crypt crypt);
+  // Saves when something changed since the last Save (the file already holds the rest).
+  ~SaveDataBase();
+  SaveDataBase(const SaveDataBase&) = delete;
+  SaveDataBase& operator=(const SaveDataBase&) = delete;
+
+  const std::string& Path() const { return _path; }
+  const std::string& FileName() const { return _fileName; }
+  std::string FullPath() const { return _path + _fileName; }
+
+  // Every typed get and set, Remove and GetJsonString throw std::invalid_argument("invalid key!!")
+  // for an empty key, before anything else.
+  void SetInt(std::string_view key, int value);
+  // The default when absent; 0 when present but not an integer.
+  int GetInt(std::string_view key, int defaultValue) const;
+  void SetFloat(std::string_view key, float value);
+  float GetFloat(std::string_view key, float defaultValue) const;
+  void SetString(std::string_view key, std::string value);
+  std::string GetString(std::string_view key, std::string defaultValue) const;
+  // Raw stored text; lists are {"target":[...]}, records their JSON object.
+  void SetJsonString(std::string_view key, std::string json);
+  std::optional<std::string> GetJsonString(std::string_view key) const;
+  void SetStringList(std::string_view key, const std::vector<std::string>& list);
+  // The stored list, or `defaultValue` when absent or unreadable.
+  std::vector<std::string> GetStringList(std::string_view key, std::vector<std::string> defaultValue) const;
+
+  bool ContainsKey(std::string_view key) const;
+  void Remove(std::string_view key);
+  std::vector<std::string> Keys() const;
+  // Memory only; the file keeps its content until the next Save().
+  void Clear();
+  // {"keys":[...],"values":[...]}, compact, not enciphered.
+  std::string GetDictionaryJsonString() const;
+
+  void Load();
+  // False (and one log line) when the file could not be written; the old file is then intact.
+  bool Save();
+  bool Dirty() const { return _dirty; }
+  // Forgets unsaved changes so that destroying the store writes nothing.
+  void MarkClean() { _dirty = false; }
+
+ private:
+  void Put(std::string_view key, std::string value);
+  const std::string* Find(std::string_view key) const;
+  // Decodes a file's text into entries; false with a reason when it cannot.
+  bool Decode(const std::string& text, std::vector<std::pair<std::string, std::string>>& out,
+              std::string& reason) const;
+
+  std::string _path;
+  std::string _fileName;
+  Crypt _crypt;
+  std::vector<std::pair<std::string, std::string>> _entries;
+  std::unordered_map<std::string, size_t> _index;
+  bool _dirty = false;
+};
+
+struct SaveDataConfig {
+  std::string directory;  // the persistent data directory
+  std::string company;
+  std::string product;
+  std::string cipherKey;  // 16 ASCII characters, from the build settings
+  std::string cipherIv;
+};
+
+// The static facade the game reads and writes through. The store is created on first use from the
+// configuration the entry point gave; Reset() drops it (tests, world teardown) after saving.
+class SaveData {
+ public:
+  static void Configure(SaveDataConfig config);
+  static void Reset(bool save = true);
+  static bool IsConfigured();
+  static SaveDataBase& Savedatabase();
+
+  static void SetInt(std::string_view key, int value) { Savedatabase().SetInt(key, value); }
+  static int GetInt(std::string_view key, int defaultValue) { return Savedatabase().GetInt(key, defaultValue); }
+  static void SetFloat(std::string_view key, float value) { Savedatabase().SetFloat(key, value); }
+  static float GetFloat(std::string_view key, float defaultValue) { return Savedatabase().GetFloat(key, defaultValue); }
+  static void SetString(std::string_view key, std::string value) { Savedatabase().SetString(key, std::move(value)); }
+  static std::string GetString(std::string_view key, std::string defaultValue) {
+    return Savedatabase().GetString(key, std::move(defaultValue));
+  }
+  static bool ContainsKey(std::string_view key) { return Savedatabase().ContainsKey(key); }
+  static void Remove(std::string_view key) { Savedatabase().Remove(key); }
+  static std::vector<std::string> Keys() { return Savedatabase().Keys(); }
+  static void Clear() { Savedatabase().Clear(); }
+  static std::string GetData() { return Savedatabase().GetDictionaryJsonString(); }
+  static void Load() { Savedatabase().Load(); }
+  static bool Save() { return Savedatabase().Save(); }
+};
+
+// Float text that reads back to the same float (the shortest of 6 to 9 significant digits).
+std::string FormatStoredFloat(float value);
+
+}  // namespace mallowby
