@@ -1,0 +1,73 @@
+// The remote-configuration client: one fetch per process of a JSON object of keys and typed values,
+// from an HTTP address (libcurl, on a background thread) or, for development, a local file. A fresh
+// document is cached atomically in the data directory; a failed fetch falls back to the cache, then
+// to nothing (every read returns its call-site default). Completion is reported once, on the main
+// thread, from Poll().
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace mallowby {
+
+enum class ConfigOrigin { Default = 0, Cached = 1, Remote = 2 };
+
+struct RemoteConfigOptions {
+  std::string source;         // http(s):// address, file path, or empty (no fetch)
+  std::string environmentId;  // sent as the "environment" query parameter
+  std::string cacheFile;      // where a fresh document is kept for the next start; empty: no cache
+  long connectTimeoutMs = 2000;
+  long totalTimeoutMs = 4000;  // boot never waits longer than this for the network
+  size_t maxBytes = 256 * 1024;
+  int maxDepth = 16;
+};
+
+class RemoteConfigClient {
+ public:
+  RemoteConfigClient();
+  ~RemoteConfigClient();
+  RemoteConfigClient(const RemoteConfigClient&) = delete;
+  RemoteConfigClient& operator=(const RemoteConfigClient&) = delete;
+
+  // Starts the one fetch; `onComplete` runs from a later Poll() on the calling thread.
+  void Fetch(RemoteConfigOptions options, std::function<void(ConfigOrigin)> onComplete);
+  // Main thread, once per frame: delivers the completion once the fetch has ended.
+  void Poll();
+  bool Completed() const { return _delivered; }
+  ConfigOrigin Origin() const { return _origin; }
+
+  // Typed reads; a value of another type reads as the default with a log line.
+  int GetInt(const std::string& key, int defaultValue) const;
+  float GetFloat(const std::string& key, float defaultValue) const;
+  bool GetBool(const std::string& key, bool defaultValue) const;
+  std::string GetString(const std::string& key, const std::string& defaultValue) const;
+  // An object or array value as JSON text (a string value is returned as it stands).
+  std::string GetJson(const std::string& key, const std::string& defaultValue) const;
+  bool Has(const std::string& key) const;
+
+  // Replaces the values (tests, and the web build's fetch).
+  bool SetDocumentForTesting(const std::string& json, std::string& error);
+
+  // Validates a fetched document: a JSON object, not deeper than `maxDepth`, at most `maxBytes`.
+  static bool Validate(const std::string& text, size_t maxBytes, int maxDepth, std::string& error);
+
+ private:
+  struct Values;
+  void Run(RemoteConfigOptions options);
+  std::shared_ptr<const Values> Snapshot() const;
+
+  mutable std::mutex _mutex;
+  std::shared_ptr<const Values> _values;
+  std::thread _worker;
+  std::atomic<bool> _finished{false};
+  bool _delivered = false;
+  bool _started = false;
+  ConfigOrigin _origin = ConfigOrigin::Default;
+  std::function<void(ConfigOrigin)> _onComplete;
+};
+
+}  // namespace mallowby
