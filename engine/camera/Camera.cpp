@@ -1,7 +1,9 @@
+// Camera projection, screen conversions and the main-camera lookup.
 #include "engine/camera/Camera.h"
 
 #include <cmath>
 
+#include "engine/camera/CameraRig.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/World.h"
@@ -41,21 +43,14 @@ Vec3 Camera::ScreenToWorldPoint(Vec2 s, float distance, Vec2 screen) const {
 }
 
 Camera* Camera::Main(World& world) {
-  std::vector<GameObject*> roots;
-  world.RootObjects(roots);
-  struct Local {
-    static Camera* Search(GameObject& g) {
-      if (!g.ActiveInHierarchy()) return nullptr;
-      if (g.CompareTag("MainCamera"))
-        if (auto* c = g.GetComponent<Camera>(); c && c->Enabled()) return c;
-      for (Transform* child : g.GetTransform().Children())
-        if (Camera* c = Search(child->GetGameObject())) return c;
-      return nullptr;
-    }
-  };
-  for (GameObject* r : roots)
-    if (Camera* c = Local::Search(*r)) return c;
-  return nullptr;
+  CameraRig* rig = CameraRig::Find(world);
+  return rig ? rig->MainCamera() : nullptr;
+}
+
+void Camera::OnEnable() { CameraRig::Of(GetWorld()).Add(*this); }
+
+void Camera::OnDisable() {
+  if (CameraRig* rig = CameraRig::Find(GetWorld())) rig->Remove(*this);
 }
 
 }  // namespace mb

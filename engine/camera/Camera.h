@@ -1,5 +1,6 @@
 // A camera: perspective projection and the sky (background) colour. The render module draws from
 // the main camera (the enabled Camera on the object tagged "MainCamera"); the camera brain places it.
+// Enabled cameras are listed in the world's CameraRig, so finding the main one costs no allocation.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -26,8 +27,12 @@ class Camera final : public Component {
   // The world point at `distance` in front of the camera under a screen point.
   Vec3 ScreenToWorldPoint(Vec2 screen, float distance, Vec2 screenSize) const;
 
-  // The enabled camera on the first active object tagged "MainCamera", or null.
+  // The enabled camera on an active object tagged "MainCamera" (the earliest enabled when there are
+  // several), or null.
   static Camera* Main(World& world);
+
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace mb

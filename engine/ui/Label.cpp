@@ -1,0 +1,274 @@
+#include "engine/ui/Label.h"
+
+#include <cstdlib>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/Serialization.h"
+#include "engine/core/World.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/UiSystem.h"
+
+namespace mb {
+
+template <>
+struct EnumNames<TextAlignment> {
+  static constexpr const char* names[] = {"TopLeft", "Top", "TopRight", "Left", "Center",
+                                          "Right", "BottomLeft", "Bottom", "BottomRight"};
+};
+
+MB_REGISTER_COMPONENT(Label, [](TypeBuilder<Label>& t) {
+  t.Field("text", &Label::text);
+  t.Field("color", &Label::color);
+  t.Field("fontSize", &Label::fontSize);
+  t.Field("alignment", &Label::alignment);
+  t.Field("wrap", &Label::wrap);
+  t.Field("lineSpacing", &Label::lineSpacing);
+  t.Field("raycastTarget", &Label::raycastTarget);
+});
+
+namespace {
+
+struct Item {
+  enum Kind { Glyph, Sprite, Newline } kind;
+  uint32_t codepoint = 0;
+  const mb::Sprite* sprite = nullptr;
+  float size = 0;
+  bool styled = false;
+  Color color;
+  float width = 0;
+};
+
+uint32_t DecodeUtf8(const std::string& s, size_t& i) {
+  auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  int extra = (c >= 0xF0) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : 0;
+  uint32_t cp = c & (0x3F >> extra);
+  ++i;
+  for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+  return extra == 0 ? '?' : cp;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The value of `key=` inside a tag body: quoted or up to the next space.
+std::string Attribute(const std::string& body, const std::string& key) {
+  size_t at = body.find(key + "=");
+  if (at == std::string::npos) return {};
+  size_t v = at + key.size() + 1;
+  if (v < body.size() && body[v] == '"') {
+    size_t end = body.find('"', v + 1);
+    return end == std::string::npos ? std::string() : body.substr(v + 1, end - v - 1);
+  }
+  size_t end = body.find(' ', v);
+  return body.substr(v, end == std::string::npos ? std::string::npos : end - v);
+}
+
+}  // namespace
+
+const std::vector<Label::LaidQuad>& Label::Layout(const Rect& rect, const Font& font, const SpriteAtlas& atlas) {
+  if (_cacheText == text && _cacheSize == fontSize && _cacheRect == rect && _cacheAlign == alignment &&
+      _cacheWrap == wrap && _cacheSpacing == lineSpacing)
+    return _quads;
+  _cacheText = text;
+  _cacheSize = fontSize;
+  _cacheRect = rect;
+  _cacheAlign = alignment;
+  _cacheWrap = wrap;
+  _cacheSpacing = lineSpacing;
+  _quads.clear();
+  _plain.clear();
+
+  // 1. Items with their styles.
+  std::vector<Item> items;
+  std::vector<Color> colors;
+  std::vector<float> sizes{fontSize};
+  const float bake = Font::kBakeSize;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '<') {
+      size_t close = text.find('>', i);
+      if (close != std::string::npos) {
+        std::string body = text.substr(i + 1, close - i - 1);
+        bool handled = true;
+        if (body.rfind("sprite", 0) == 0) {
+          std::string name = Attribute(body, "sprite");
+          if (name.empty()) name = Attribute(body, "name");
+          const mb::Sprite* s = atlas.Find(name);
+          if (s) {
+            Item it{Item::Sprite};
+            it.sprite = s;
+            it.size = sizes.back();
+            it.width = sizes.back() * 1.1f;
+            items.push_back(it);
+            AppendUtf8(_plain, 0xFFFC);
+          } else {
+            handled = false;
+          }
+        } else if (body.rfind("color=", 0) == 0) {
+          Color c;
+          if (Color::FromHex(body.substr(6).c_str(), c))
+            colors.push_back(c);
+          else
+            handled = false;
+        } else if (body == "/color") {
+          if (!colors.empty()) colors.pop_back();
+        } else if (body.rfind("size=", 0) == 0) {
+          std::string v = body.substr(5);
+          char* end = nullptr;
+          float n = std::strtof(v.c_str(), &end);
+          if (end && *end == '%')
+            sizes.push_back(fontSize * n / 100.0f);
+          else if (end && *end == '\0' && n > 0)
+            sizes.push_back(n);
+          else
+            handled = false;
+        } else if (body == "/size") {
+          if (sizes.size() > 1) sizes.pop_back();
+        } else if (body == "b" || body == "/b") {
+        } else {
+          handled = false;
+        }
+        if (handled) {
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    uint32_t cp = DecodeUtf8(text, i);
+    if (cp == '\n') {
+      items.push_back({Item::Newline});
+      _plain += '\n';
+      continue;
+    }
+    Item it{Item::Glyph};
+    it.codepoint = cp;
+    it.size = sizes.back();
+    it.styled = !colors.empty();
+    if (it.styled) it.color = colors.back();
+    it.width = font.Get(cp).advance * it.size / bake;
+    items.push_back(it);
+    AppendUtf8(_plain, cp);
+  }
+
+  // 2. Lines, breaking at spaces when wrapping.
+  struct Line {
+    size_t begin, end;
+    float width, size;
+  };
+  std::vector<Line> lines;
+  size_t start = 0;
+  while (start <= items.size()) {
+    float w = 0, maxSize = fontSize * 0.0f;
+    size_t i = start, lastSpace = SIZE_MAX;
+    float widthAtSpace = 0;
+    for (; i < items.size(); ++i) {
+      const Item& it = items[i];
+      if (it.kind == Item::Newline) break;
+      if (wrap && rect.width > 0 && w + it.width > rect.width && i > start) {
+        if (lastSpace != SIZE_MAX) {
+          i = lastSpace;
+          w = widthAtSpace;
+        }
+        break;
+      }
+      if (it.kind == Item::Glyph && it.codepoint == ' ') {
+        lastSpace = i;
+        widthAtSpace = w;
+      }
+      w += it.width;
+    }
+    for (size_t k = start; k < i; ++k) maxSize = std::max(maxSize, items[k].size);
+    if (maxSize <= 0) maxSize = sizes.front();
+    lines.push_back({start, i, w, maxSize});
+    if (i >= items.size()) break;
+    // Skip the newline or the space the line broke at.
+    start = (items[i].kind == Item::Newline || (items[i].kind == Item::Glyph && items[i].codepoint == ' ')) ? i + 1 : i;
+    if (start == items.size() && items[i].kind != Item::Newline) break;
+  }
+
+  // 3. Place lines in the rectangle.
+  float lineFactor = font.LineHeight() / bake * lineSpacing;
+  float total = 0;
+  for (const Line& l : lines) total += l.size * lineFactor;
+  int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
+  float top = row == 0 ? rect.y + rect.height : row == 1 ? rect.y + (rect.height + total) * 0.5f : rect.y + total;
+  float y = top;
+  float maxWidth = 0;
+  for (const Line& l : lines) {
+    float lineH = l.size * lineFactor;
+    float baseline = y - l.size * font.Ascent() / bake;
+    float x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.width - l.width) * 0.5f : rect.x + rect.width - l.width;
+    maxWidth = std::max(maxWidth, l.width);
+    for (size_t k = l.begin; k < l.end; ++k) {
+      const Item& it = items[k];
+      float s = it.size / bake;
+      if (it.kind == Item::Glyph) {
+        const Glyph& g = font.Get(it.codepoint);
+        if (g.uvMax.x > g.uvMin.x) {
+          Rect r{x + g.offsetMin.x * s, baseline + g.offsetMin.y * s, (g.offsetMax.x - g.offsetMin.x) * s,
+                 (g.offsetMax.y - g.offsetMin.y) * s};
+          _quads.push_back({r, g.uvMin, g.uvMax, UiTextureId::Font, it.styled, it.color});
+        }
+      } else if (it.kind == Item::Sprite) {
+        float h = it.size;
+        Rect r{x + it.size * 0.05f, baseline + font.Descent() / bake * it.size * 0.6f, h, h};
+        _quads.push_back({r, it.sprite->uvMin, it.sprite->uvMax, UiTextureId::Atlas, true, Color::White()});
+      }
+      x += it.width;
+    }
+    y -= lineH;
+  }
+  _extent = {maxWidth, total};
+  return _quads;
+}
+
+void Label::Populate(UiMeshBuilder& b, const Rect& rect, Color c, UiSystem& ui) {
+  const auto& quads = Layout(rect, ui.GetFont(), ui.Atlas());
+  for (const LaidQuad& q : quads) {
+    b.SetTexture(q.texture);
+    Color qc = q.styled ? Color{q.color.r * Tint().r, q.color.g * Tint().g, q.color.b * Tint().b, q.color.a * c.a} : c;
+    b.Rect(q.rect, q.uvMin, q.uvMax, qc);
+  }
+}
+
+}  // namespace mb
+
+namespace mb {
+
+MB_REGISTER_COMPONENT(WorldLabel, [](TypeBuilder<WorldLabel>& t) {
+  t.Field("target", &WorldLabel::target);
+  t.Field("worldOffset", &WorldLabel::worldOffset);
+  t.Field("hideBehindCamera", &WorldLabel::hideBehindCamera);
+});
+
+void WorldLabel::LateUpdate() {
+  GameObject* tgt = target.Get();
+  auto* rt = GetGameObject().GetComponent<RectTransform>();
+  Camera* cam = Camera::Main(GetWorld());
+  auto* ui = GetWorld().Get<UiSystem>();
+  if (!tgt || !rt || !cam || !ui) return;
+  Vec2 screen = GetWorld().App().screenSize;
+  Vec3 s = cam->WorldToScreenPoint(tgt->GetTransform().Position() + worldOffset, screen);
+  auto* label = GetGameObject().GetComponent<Label>();
+  if (label && hideBehindCamera) label->SetEnabled(s.z > 0);
+  // Anchored to the lower-left corner of the canvas, in canvas units.
+  float scale = ui->ScaleOf(GetGameObject());
+  rt->anchorMin = rt->anchorMax = {0, 0};
+  rt->anchoredPosition = {s.x / scale, s.y / scale};
+}
+
+}  // namespace mb

@@ -1,0 +1,69 @@
+// A rich-text label: alignment, word wrapping and the tags the game's texts use —
+// <sprite="IconCoin" index=0> (an inline atlas sprite one line high), <color=#RRGGBB[AA]>...</color>,
+// <size=N>...</size> or <size=N%>, <b>...</b> (accepted; the game font is already bold).
+// Unknown tags are drawn as they stand. The layout is cached until the text, size or rectangle change.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiDraw.h"
+
+namespace mb {
+
+enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+
+class Font;
+class SpriteAtlas;
+
+class Label final : public Graphic {
+ public:
+  Label() { raycastTarget = false; }
+  std::string text;
+  float fontSize = 48;  // canvas units
+  TextAlignment alignment = TextAlignment::Center;
+  bool wrap = true;
+  float lineSpacing = 1;
+
+  void SetText(std::string t) { text = std::move(t); }
+  void Populate(UiMeshBuilder& builder, const Rect& rect, Color finalColor, UiSystem& ui) override;
+
+  struct LaidQuad {
+    Rect rect;
+    Vec2 uvMin, uvMax;
+    UiTextureId texture;
+    bool styled;  // carries its own colour from a tag
+    Color color;
+  };
+  // Lays the text out in `rect` (cached); also what tests read.
+  const std::vector<LaidQuad>& Layout(const Rect& rect, const Font& font, const SpriteAtlas& atlas);
+  // The size the laid-out text takes (after Layout).
+  Vec2 PreferredSize() const { return _extent; }
+  // The text without tags, sprites as U+FFFC (after Layout).
+  const std::string& PlainText() const { return _plain; }
+
+ private:
+  std::vector<LaidQuad> _quads;
+  std::string _cacheText;
+  float _cacheSize = -1, _cacheSpacing = -1;
+  Rect _cacheRect{};
+  TextAlignment _cacheAlign{};
+  bool _cacheWrap = false;
+  Vec2 _extent{};
+  std::string _plain;
+};
+
+// Places a label above a world point each frame (the blobs' signed sizes): the label's screen
+// position follows the target through the main camera.
+class WorldLabel final : public Component {
+ public:
+  Ref<GameObject> target;
+  Vec3 worldOffset{0, 1, 0};
+  bool hideBehindCamera = true;
+  void LateUpdate() override;
+};
+
+}  // namespace mb

@@ -1,0 +1,67 @@
+// Controls the pointer can press: buttons and toggles. The UI system calls the pointer hooks; a
+// press that turns into a drag of a scroll view is cancelled instead of clicked.
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/reactive/Reactive.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiEvent.h"
+
+namespace mb {
+
+class Selectable : public Component {
+ public:
+  bool interactable = true;
+  Ref<Graphic> targetGraphic;  // defaults to the Graphic on the same object
+  Color normalColor = Color::White();
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  float pressedScale = 0.96f;  // a pressed control shrinks a little, so a tap is felt
+
+  bool IsPressed() const { return _pressed; }
+  // Interactable and not inside a non-interactable CanvasGroup.
+  bool IsInteractable() const;
+
+  void Awake() override;
+  void LateUpdate() override;  // applies the look of the current state
+
+  virtual void OnPointerDown();
+  virtual void OnPointerUp();      // released, over it or not
+  virtual void OnPointerCancel();  // the press became a drag
+  virtual void OnClick() {}
+
+ protected:
+  bool _pressed = false;
+  Vec3 _restScale{1, 1, 1};
+  bool _scaled = false;
+};
+
+class Button final : public Selectable {
+ public:
+  UiEvent onClick;
+  // Clicks as a stream too (payload-free), for code that prefers reactive subscriptions.
+  Subject<Unit>& OnClickStream() { return _clicks; }
+  void OnClick() override;
+
+ private:
+  Subject<Unit> _clicks;
+};
+
+class Toggle final : public Selectable {
+ public:
+  Ref<Graphic> graphic;  // shown while on
+  UiEvent onValueChanged;
+
+  bool IsOn() const { return _isOn; }
+  // Publishes the change when it changes (and notify is true).
+  void SetIsOn(bool on, bool notify = true);
+  void Awake() override;
+  void OnClick() override;
+
+  bool _isOn = false;  // public for the scene registry; use SetIsOn
+
+ private:
+  void ApplyGraphic();
+};
+
+}  // namespace mb

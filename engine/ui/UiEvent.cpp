@@ -1,0 +1,69 @@
+#include "engine/ui/UiEvent.h"
+
+#include <map>
+
+#include "engine/core/Log.h"
+
+namespace mb {
+
+namespace {
+std::map<std::string, UiMethods::Fn>& Table() {
+  static std::map<std::string, UiMethods::Fn> table;  // "Type.Method"
+  return table;
+}
+}  // namespace
+
+bool UiMethods::Register(const std::string& typeName, const std::string& method, Fn fn) {
+  Table()[typeName + "." + method] = std::move(fn);
+  return true;
+}
+
+const UiMethods::Fn* UiMethods::Find(const std::string& typeName, const std::string& method) {
+  auto it = Table().find(typeName + "." + method);
+  return it == Table().end() ? nullptr : &it->second;
+}
+
+bool UiMethods::Exists(const std::string& qualified) {
+  if (qualified.find('.') != std::string::npos) return Table().count(qualified) > 0;
+  for (const auto& [k, v] : Table())
+    if (k.size() > qualified.size() && k.compare(k.size() - qualified.size(), qualified.size(), qualified) == 0 &&
+        k[k.size() - qualified.size() - 1] == '.')
+      return true;
+  return false;
+}
+
+bool InvokeBinding(const UiBinding& b, bool value) {
+  GameObject* g = b.target.Get();
+  if (!g) {
+    Log::Error("[UI] The target of \"" + b.method + "\" is gone");
+    return false;
+  }
+  for (const auto& c : g->Components()) {
+    if (!b.typeName.empty() && c->TypeName() != b.typeName) continue;
+    if (const UiMethods::Fn* fn = UiMethods::Find(c->TypeName(), b.method)) {
+      (*fn)(*c, value);
+      return true;
+    }
+  }
+  Log::Error("[UI] " + g->Path() + " has no component with the method \"" + b.method + "\"");
+  return false;
+}
+
+bool FieldTraits<UiBinding>::Read(const JsonView& v, UiBinding& out, FieldContext& ctx) {
+  if (!v.IsObject()) return ctx.Fail(v.Path(), "expected {\"target\": path, \"method\": \"Type.Method\"}");
+  JsonView target = v.Get("target"), method = v.Get("method");
+  if (!method.IsString() || method.AsString().empty()) return ctx.Fail(method.Path(), "expected a method name");
+  std::string m = method.AsString();
+  if (!UiMethods::Exists(m)) return ctx.Fail(method.Path(), "unknown method \"" + m + "\"");
+  if (size_t dot = m.find('.'); dot != std::string::npos) {
+    out.typeName = m.substr(0, dot);
+    out.method = m.substr(dot + 1);
+  } else {
+    out.typeName.clear();
+    out.method = m;
+  }
+  if (!target.IsString()) return ctx.Fail(target.Path(), "expected the path of the target object");
+  return FieldTraits<Ref<GameObject>>::Read(target, out.target, ctx);
+}
+
+}  // namespace mb

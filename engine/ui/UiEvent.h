@@ -1,0 +1,93 @@
+// Events of UI controls (a button's click, a toggle's change): listeners added in code, and bindings
+// written in scene files that call a registered method of a component by name:
+//   "onClick": [{"target": "Canvas/Home", "method": "UIStartController.TapPlay"}]
+// Methods are registered next to their class:
+//   MB_REGISTER_UI_METHOD(UIStartController, TapPlay);          // void TapPlay()
+//   MB_REGISTER_UI_BOOL_METHOD(UISettingController, SetSound);  // void SetSound(bool)
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Serialization.h"
+
+namespace mb {
+
+class UiMethods {
+ public:
+  using Fn = std::function<void(Component&, bool)>;
+  static bool Register(const std::string& typeName, const std::string& method, Fn fn);
+  // "Type.Method" or "Method"; null when unknown.
+  static const Fn* Find(const std::string& typeName, const std::string& method);
+  static bool Exists(const std::string& qualified);
+};
+
+struct UiBinding {
+  Ref<GameObject> target;
+  std::string typeName;  // empty: the first component of the target that has the method
+  std::string method;
+};
+
+template <class T = bool>
+class UiEventT {
+ public:
+  std::vector<UiBinding> bindings;
+
+  int AddListener(std::function<void(T)> fn) {
+    Listeners().push_back({++_nextId, std::move(fn)});
+    return _nextId;
+  }
+  void RemoveListener(int id) { std::erase_if(Listeners(), [&](const auto& l) { return l.first == id; }); }
+  void RemoveAllListeners() { Listeners().clear(); }
+  size_t ListenerCount() const { return _listeners ? _listeners->size() : 0; }
+
+  void Invoke(T value);
+
+ private:
+  std::vector<std::pair<int, std::function<void(T)>>>& Listeners() {
+    if (!_listeners) _listeners = std::make_shared<std::vector<std::pair<int, std::function<void(T)>>>>();
+    return *_listeners;
+  }
+  std::shared_ptr<std::vector<std::pair<int, std::function<void(T)>>>> _listeners;
+  int _nextId = 0;
+};
+
+using UiEvent = UiEventT<bool>;
+
+// Calls the bound method on the first component of `b.target` that has it; false (logged) if none.
+bool InvokeBinding(const UiBinding& b, bool value);
+
+template <class T>
+void UiEventT<T>::Invoke(T value) {
+  if (_listeners) {
+    auto copy = *_listeners;  // listeners may add or remove listeners
+    for (auto& [id, fn] : copy) fn(value);
+  }
+  for (const UiBinding& b : bindings) InvokeBinding(b, static_cast<bool>(value));
+}
+
+template <>
+struct FieldTraits<UiBinding> {
+  static bool Read(const JsonView& v, UiBinding& out, FieldContext& ctx);
+};
+template <class T>
+struct FieldTraits<UiEventT<T>> {
+  static bool Read(const JsonView& v, UiEventT<T>& out, FieldContext& ctx) {
+    return FieldTraits<std::vector<UiBinding>>::Read(v, out.bindings, ctx);
+  }
+};
+
+#define MB_UI_CONCAT2(a, b) a##b
+#define MB_UI_CONCAT(a, b) MB_UI_CONCAT2(a, b)
+#define MB_REGISTER_UI_METHOD(Type, Method)                                                              \
+  [[maybe_unused]] static const bool MB_UI_CONCAT(mbUiMethod_, __LINE__) = ::mb::UiMethods::Register( \
+      #Type, #Method, [](::mb::Component& c, bool) { static_cast<Type&>(c).Method(); })
+#define MB_REGISTER_UI_BOOL_METHOD(Type, Method)                                                         \
+  [[maybe_unused]] static const bool MB_UI_CONCAT(mbUiMethod_, __LINE__) = ::mb::UiMethods::Register( \
+      #Type, #Method, [](::mb::Component& c, bool v) { static_cast<Type&>(c).Method(v); })
+
+}  // namespace mb

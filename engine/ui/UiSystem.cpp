@@ -1,0 +1,299 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+
+namespace mb {
+
+namespace {
+
+Mat4 Translate(Vec2 t) { return Mat4::TRS({t.x, t.y, 0}, {}, Vec3::One()); }
+Mat4 ScaleXY(float s) { return Mat4::TRS({}, {}, {s, s, 1}); }
+
+Rect Intersect(Rect a, Rect b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// The screen-space bounds of a local rectangle under a matrix.
+Rect Bounds(const Mat4& m, const Rect& r) {
+  Vec3 c[4] = {m.MultiplyPoint({r.x, r.y, 0}), m.MultiplyPoint({r.x + r.width, r.y, 0}),
+               m.MultiplyPoint({r.x + r.width, r.y + r.height, 0}), m.MultiplyPoint({r.x, r.y + r.height, 0})};
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const Vec3& p : c) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Vec2 ScreenSize(const World& w) {
+  Vec2 s = w.App().screenSize;
+  return {std::max(1.0f, s.x), std::max(1.0f, s.y)};
+}
+
+template <class T>
+T* InParents(GameObject* g) {
+  for (; g; g = g->Parent())
+    if (auto* c = g->GetComponent<T>(); c && c->IsActiveAndEnabled()) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(World& world) : _world(world) {
+  _world.Provide<UiSystem>(this);
+  _inputCallback = _world.AddStageCallback(FrameStage::Input, [this] { ProcessPointers(); });
+  _lateCallback = _world.AddStageCallback(FrameStage::Late, [this] { LayoutAndBuild(); });
+  std::string fontPath = (std::filesystem::path(world.App().assetDirectory) / "fonts" / "UI.ttf").string();
+  if (!world.App().assetDirectory.empty()) _font.Load(fontPath);
+  _emptyTexture.width = _emptyTexture.height = 1;
+  _emptyTexture.rgba = {255, 255, 255, 255};
+  _emptyTexture.version = 1;
+  _drawList.vertices.reserve(4096);
+  _drawList.indices.reserve(6144);
+  _hits.reserve(256);
+}
+
+UiSystem::~UiSystem() {
+  _world.RemoveStageCallback(_inputCallback);
+  _world.RemoveStageCallback(_lateCallback);
+  if (_world.Get<UiSystem>() == this) _world.Provide<UiSystem>(nullptr);
+}
+
+const UiTexture& UiSystem::Texture(UiTextureId id) const {
+  if (id == UiTextureId::Atlas) return _atlas.Texture();
+  return _font.Loaded() ? _font.Texture() : _emptyTexture;
+}
+
+void UiSystem::AddCanvas(Canvas& c) {
+  if (std::find(_canvases.begin(), _canvases.end(), &c) == _canvases.end()) _canvases.push_back(&c);
+}
+
+void UiSystem::RemoveCanvas(Canvas& c) { std::erase(_canvases, &c); }
+
+// ---------------------------------------------------------------- layout and drawing
+
+void UiSystem::Refresh() { LayoutAndBuild(); }
+
+void UiSystem::LayoutAndBuild() {
+  _drawList.Clear();
+  _hits.clear();
+  // Stable insertion sort by sort order: small, and allocation-free.
+  for (size_t i = 1; i < _canvases.size(); ++i)
+    for (size_t j = i; j > 0 && _canvases[j - 1]->sortOrder > _canvases[j]->sortOrder; --j)
+      std::swap(_canvases[j - 1], _canvases[j]);
+  const Vec2 screen = ScreenSize(_world);
+  for (Canvas* canvas : _canvases) {
+    GameObject& root = canvas->GetGameObject();
+    if (!canvas->IsActiveAndEnabled()) continue;
+    // Only canvases at the top of their tree draw on their own; nested ones draw with their parent.
+    if (root.Parent() && InParents<Canvas>(root.Parent())) continue;
+    float scale = canvas->EffectiveScale(screen);
+    Vec2 size = canvas->Size(screen);
+    Vec2 pivot{0, 0};
+    if (auto* rt = root.GetComponent<RectTransform>()) {
+      rt->Stretch();
+      rt->Layout(size, {0, 0});
+      pivot = rt->pivot;
+    }
+    // Canvas space: the root's own space shifted so that its lower-left corner is the origin.
+    Mat4 canvasToScreen = ScaleXY(scale) * Translate({pivot.x * size.x, pivot.y * size.y}) *
+                          root.GetTransform().WorldToLocal();
+    Visit(root, size, pivot, canvasToScreen, 1, true, false, {}, true);
+  }
+}
+
+void UiSystem::Visit(GameObject& g, Vec2 parentSize, Vec2 parentPivot, const Mat4& canvasToScreen, float alpha,
+                     bool raycasts, bool clipped, Rect clip, bool isRoot) {
+  if (!g.ActiveInHierarchy()) return;
+  if (auto* canvas = g.GetComponent<Canvas>(); canvas && !canvas->Enabled()) return;
+  RectTransform* rt = g.GetComponent<RectTransform>();
+  Vec2 size = parentSize, pivot = parentPivot;
+  if (rt) {
+    if (!isRoot) rt->Layout(parentSize, parentPivot);
+    size = rt->Size();
+    pivot = rt->pivot;
+  }
+  if (auto* group = g.GetComponent<CanvasGroup>(); group && group->Enabled()) {
+    alpha *= Clamp01(group->alpha);
+    raycasts = raycasts && group->blocksRaycasts;
+  }
+  const Mat4 localToScreen = canvasToScreen * g.GetTransform().LocalToWorld();
+  Rect local = rt ? rt->LocalRect() : Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+  if (alpha > 0) {
+    for (const auto& comp : g.Components()) {
+      auto* graphic = dynamic_cast<Graphic*>(comp.get());
+      if (!graphic || !graphic->Enabled()) continue;
+      Color tint = graphic->Tint();
+      Color c{graphic->color.r * tint.r, graphic->color.g * tint.g, graphic->color.b * tint.b,
+              graphic->color.a * tint.a * alpha};
+      _builder.Begin(_drawList, localToScreen, clipped, clip, UiTextureId::Atlas);
+      graphic->Populate(_builder, local, c, *this);
+      if (graphic->raycastTarget && raycasts)
+        _hits.push_back({g.Id(), localToScreen.Inverse(), local, clipped, clip});
+    }
+  }
+  if (g.GetComponent<RectMask>()) {
+    Rect bounds = Bounds(localToScreen, local);
+    clip = clipped ? Intersect(clip, bounds) : bounds;
+    clipped = true;
+  }
+  for (Transform* child : g.GetTransform().Children())
+    Visit(child->GetGameObject(), size, pivot, canvasToScreen, alpha, raycasts, clipped, clip, false);
+}
+
+GameObject* UiSystem::Raycast(Vec2 screen) const {
+  for (auto it = _hits.rbegin(); it != _hits.rend(); ++it) {
+    if (it->clipped && !it->clip.Contains(screen)) continue;
+    Vec3 p = it->screenToLocal.MultiplyPoint({screen.x, screen.y, 0});
+    if (!it->rect.Contains({p.x, p.y})) continue;
+    if (auto* g = static_cast<GameObject*>(_world.Objects().Get(it->object)); g && g->ActiveInHierarchy()) return g;
+  }
+  return nullptr;
+}
+
+float UiSystem::ScaleOf(GameObject& element) const {
+  Canvas* c = InParents<Canvas>(&element);
+  while (c && c->GetGameObject().Parent())
+    if (Canvas* up = InParents<Canvas>(c->GetGameObject().Parent()))
+      c = up;
+    else
+      break;
+  return c ? c->EffectiveScale(ScreenSize(_world)) : 1.0f;
+}
+
+bool UiSystem::ScreenPointOf(GameObject& element, Vec2& out) {
+  if (!element.ActiveInHierarchy()) return false;
+  Canvas* top = nullptr;
+  for (GameObject* g = &element; g; g = g->Parent())
+    if (auto* c = g->GetComponent<Canvas>()) {
+      if (!c->IsActiveAndEnabled()) return false;
+      top = c;
+    }
+  if (!top) return false;
+  LayoutAndBuild();  // an object created this frame has no layout yet
+  GameObject& root = top->GetGameObject();
+  Vec2 screen = ScreenSize(_world);
+  Vec2 size = top->Size(screen), pivot{0, 0};
+  if (auto* rt = root.GetComponent<RectTransform>()) pivot = rt->pivot;
+  Mat4 m = ScaleXY(top->EffectiveScale(screen)) * Translate({pivot.x * size.x, pivot.y * size.y}) *
+           root.GetTransform().WorldToLocal() * element.GetTransform().LocalToWorld();
+  Rect local{0, 0, 0, 0};
+  if (auto* rt = element.GetComponent<RectTransform>()) local = rt->LocalRect();
+  Vec3 p = m.MultiplyPoint({local.x + local.width * 0.5f, local.y + local.height * 0.5f, 0});
+  out = {p.x, p.y};
+  return true;
+}
+
+// ---------------------------------------------------------------- pointer events
+
+bool UiSystem::IsPointerOverUI(int pointerId) const {
+  for (const Pointer& p : _pointers)
+    if (p.active && p.id == pointerId) return p.overUi && !p.ended;
+  return false;
+}
+
+UiSystem::Pointer* UiSystem::FindPointer(int id) {
+  for (Pointer& p : _pointers)
+    if (p.active && p.id == id) return &p;
+  return nullptr;
+}
+
+void UiSystem::ProcessPointers() {
+  // Pointers that ended last frame are forgotten now.
+  for (Pointer& p : _pointers)
+    if (p.active && p.ended) p = Pointer{};
+  const Input& in = _world.GetInput();
+  for (int i = 0; i < in.TouchCount(); ++i) {
+    const Touch& t = in.GetTouch(i);
+    if (t.phase == TouchPhase::Began) PointerDown(t.fingerId, t.position);
+    Pointer* p = FindPointer(t.fingerId);
+    if (!p) continue;
+    PointerMove(*p, t.position, true);
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) PointerUp(*p, t.position);
+  }
+  if (!in.PointerIsTouch()) {
+    if (in.PointerDown()) PointerDown(kMousePointer, in.PointerPosition());
+    if (Pointer* p = FindPointer(kMousePointer)) {
+      PointerMove(*p, in.PointerPosition(), false);
+      if (in.PointerUp()) PointerUp(*p, in.PointerPosition());
+    }
+  }
+}
+
+void UiSystem::PointerDown(int id, Vec2 pos) {
+  if (Pointer* old = FindPointer(id)) *old = Pointer{};
+  Pointer* slot = nullptr;
+  for (Pointer& p : _pointers)
+    if (!p.active) {
+      slot = &p;
+      break;
+    }
+  if (!slot) return;
+  *slot = Pointer{};
+  slot->id = id;
+  slot->active = true;
+  slot->pressPosition = slot->lastPosition = pos;
+  GameObject* hit = Raycast(pos);
+  slot->overUi = hit != nullptr;
+  if (!hit) return;
+  slot->pressHit = hit->Id();
+  for (GameObject* g = hit; g; g = g->Parent()) {
+    if (!slot->pressTarget.IsValid())
+      if (auto* s = g->GetComponent<Selectable>(); s && s->IsActiveAndEnabled()) slot->pressTarget = s->Id();
+    if (!slot->dragTarget.IsValid())
+      if (auto* s = g->GetComponent<ScrollRect>(); s && s->IsActiveAndEnabled()) slot->dragTarget = s->Id();
+  }
+  if (auto* s = static_cast<Selectable*>(_world.Objects().Get(slot->pressTarget))) s->OnPointerDown();
+}
+
+void UiSystem::PointerMove(Pointer& p, Vec2 pos, bool isTouch) {
+  Vec2 delta = pos - p.lastPosition;
+  p.lastPosition = pos;
+  if (isTouch && !p.overUi && Raycast(pos)) p.overUi = true;  // slid onto an element
+  auto* scroll = static_cast<ScrollRect*>(_world.Objects().Get(p.dragTarget));
+  if (!scroll) return;
+  float threshold = 10.0f * std::max(1.0f, _world.App().dpi / 160.0f);
+  if (!p.dragging && (pos - p.pressPosition).Length() > threshold) {
+    p.dragging = true;
+    if (auto* s = static_cast<Selectable*>(_world.Objects().Get(p.pressTarget))) s->OnPointerCancel();
+    p.pressTarget = {};
+    scroll->OnBeginDrag(pos);
+    delta = pos - p.pressPosition;  // the movement up to the threshold counts too
+  }
+  if (p.dragging && (delta.x != 0 || delta.y != 0)) scroll->OnDrag(delta / ScaleOf(scroll->GetGameObject()));
+}
+
+void UiSystem::PointerUp(Pointer& p, Vec2 pos) {
+  p.ended = true;
+  if (p.dragging) {
+    if (auto* scroll = static_cast<ScrollRect*>(_world.Objects().Get(p.dragTarget))) scroll->OnEndDrag(pos);
+    return;
+  }
+  auto* s = static_cast<Selectable*>(_world.Objects().Get(p.pressTarget));
+  if (!s) return;
+  s->OnPointerUp();
+  // A click needs the release over the pressed control (or something inside it).
+  GameObject* hit = Raycast(pos);
+  for (GameObject* g = hit; g; g = g->Parent())
+    if (g == &s->GetGameObject()) {
+      s->OnClick();
+      break;
+    }
+}
+
+}  // namespace mb

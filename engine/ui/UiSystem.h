@@ -1,0 +1,106 @@
+// The UI system of a world: lays out every canvas, builds the draw list the renderer draws, and runs
+// the pointer event system (press, release, click, drag; "is this pointer over a UI element").
+//
+// Frame stages: pointer events at FrameStage::Input (so Update hooks already know whether a touch is
+// over the UI), layout and the draw list at FrameStage::Late (after tweens and LateUpdates moved
+// things). Hit tests use the layout of the previous frame, as what the player saw.
+//
+// "Over a UI element" for a pointer: true from the frame a press begins over an element (or the
+// held pointer slides onto one) up to the frame before it ends; false in the frame it ends. Touches
+// are asked by finger id; the mouse by kMousePointer, with the same timing.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/UiDraw.h"
+
+namespace mb {
+
+class World;
+class Canvas;
+class GameObject;
+class Graphic;
+
+class UiSystem {
+ public:
+  static constexpr int kMousePointer = -1;
+
+  // Loads the UI font from <assets>/fonts/UI.ttf (logs and draws without text if it is missing).
+  explicit UiSystem(World& world);
+  ~UiSystem();
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  bool IsPointerOverUI(int pointerId) const;
+  // The topmost raycast-target graphic's object under a screen point (pixels, y up), or null.
+  GameObject* Raycast(Vec2 screen) const;
+  // The screen point of the centre of an element's rectangle; false when it is not on a shown canvas.
+  bool ScreenPointOf(GameObject& element, Vec2& out);
+  // Canvas units per screen pixel of the canvas `element` is on (1 if none).
+  float ScaleOf(GameObject& element) const;
+
+  const UiDrawList& DrawList() const { return _drawList; }
+  const UiTexture& Texture(UiTextureId id) const;
+  const SpriteAtlas& Atlas() const { return _atlas; }
+  const Font& GetFont() const { return _font; }
+
+  // Runs layout and the draw list now (tests; the frame does it at FrameStage::Late).
+  void Refresh();
+  // Layout and drawing work of the last Refresh, for benchmarks.
+  size_t ElementCount() const { return _hits.size(); }
+
+  // Canvases register themselves.
+  void AddCanvas(Canvas& canvas);
+  void RemoveCanvas(Canvas& canvas);
+
+ private:
+  struct Hit {
+    ObjectId object;
+    Mat4 screenToLocal;
+    Rect rect;
+    bool clipped;
+    Rect clip;
+  };
+  struct Pointer {
+    int id = 0;
+    bool active = false;
+    bool ended = false;  // ended this frame: kept for one frame, reporting "not over"
+    bool overUi = false;
+    bool dragging = false;
+    Vec2 pressPosition{};
+    Vec2 lastPosition{};
+    ObjectId pressTarget{};
+    ObjectId dragTarget{};
+    ObjectId pressHit{};
+  };
+
+  void ProcessPointers();
+  void PointerDown(int id, Vec2 p);
+  void PointerMove(Pointer& ptr, Vec2 p, bool isTouch);
+  void PointerUp(Pointer& ptr, Vec2 p);
+  Pointer* FindPointer(int id);
+  void LayoutAndBuild();
+  void Visit(GameObject& g, Vec2 parentSize, Vec2 parentPivot, const Mat4& canvasToScreen, float alpha,
+             bool raycasts, bool clipped, Rect clip, bool isRoot);
+
+  World& _world;
+  int _inputCallback = 0;
+  int _lateCallback = 0;
+  SpriteAtlas _atlas;
+  Font _font;
+  UiTexture _emptyTexture;
+  UiDrawList _drawList;
+  UiMeshBuilder _builder;
+  std::vector<Hit> _hits;
+  std::vector<Canvas*> _canvases;
+  std::array<Pointer, 12> _pointers{};
+};
+
+}  // namespace mb
