@@ -114,7 +114,8 @@ RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const 
   InputScript script;
   std::string error;
   if (!InputScript::Parse(scriptText, options.step, script, error)) {
-    Log::Error("[Headless] Script " + options.scriptFile + " " + error);
+    Log::Error("[Headless] Script " + (options.scriptFile.empty() ? std::string("text") : options.scriptFile) + ", " +
+               error);
     result.exitCode = 2;
     return result;
   }

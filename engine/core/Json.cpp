@@ -1,5 +1,8 @@
 #include "engine/core/Json.h"
 
+#include <climits>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 namespace mb {
@@ -25,10 +28,12 @@ bool JsonView::IsNumber() const { return _value && J(_value)->is_number(); }
 bool JsonView::IsInteger() const {
   if (!_value) return false;
   const auto& j = *J(_value);
+  if (j.is_number_unsigned()) return j.get<unsigned long long>() <= static_cast<unsigned long long>(LLONG_MAX);
   if (j.is_number_integer()) return true;
   if (j.is_number_float()) {
+    // Whole numbers written with a fraction or exponent ("2.0", "1e3") count, within long long.
     double d = j.get<double>();
-    return d == static_cast<double>(static_cast<long long>(d));
+    return d >= -9.2e18 && d <= 9.2e18 && d == std::trunc(d);
   }
   return false;
 }
@@ -38,7 +43,7 @@ bool JsonView::IsArray() const { return _value && J(_value)->is_array(); }
 bool JsonView::IsObject() const { return _value && J(_value)->is_object(); }
 double JsonView::AsNumber() const { return IsNumber() ? J(_value)->get<double>() : 0.0; }
 long long JsonView::AsInteger() const {
-  if (!IsNumber()) return 0;
+  if (!IsInteger()) return 0;
   const auto& j = *J(_value);
   return j.is_number_integer() ? j.get<long long>() : static_cast<long long>(j.get<double>());
 }

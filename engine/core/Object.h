@@ -30,7 +30,7 @@ class Object {
 
   ObjectId Id() const { return _id; }
   World& GetWorld() const { return *_world; }
-  // False once Destroy() was asked for (the object stays readable until the end of the frame).
+  // True once Destroy() was asked for (the object stays readable until the end of the frame).
   bool IsDestroying() const { return _destroying; }
 
  private:
@@ -39,6 +39,7 @@ class Object {
   World* _world = nullptr;
   ObjectId _id{};
   bool _destroying = false;
+  bool _dying = false;  // its OnDisable/OnDestroy are running: a second destroy must not start
 };
 
 class ObjectTable {

@@ -55,7 +55,8 @@ class Instantiation final : public FieldContext {
     return false;
   }
   void DeferReference(std::string refPath, std::string jsonPath, std::function<bool(GameObject*)> assign) override {
-    _refs.push_back({std::move(refPath), std::move(jsonPath), std::move(assign), _scopeStack.back(), _self});
+    _refs.push_back({std::move(refPath), std::move(jsonPath), std::move(assign), _scopeStack.back(), _self,
+                     _fieldOwner, _field});
   }
   Prefab LoadPrefab(const std::string& name) override {
     std::string error;
@@ -150,6 +151,10 @@ class Instantiation final : public FieldContext {
     std::function<bool(GameObject*)> assign;
     Scope* scope;
     GameObject* self;
+    // The field the reference is written into: reading the field again (a prefab override)
+    // replaces the earlier references, whose slots may no longer exist.
+    const Component* fieldOwner;
+    const FieldInfo* field;
   };
 
   GameObject* Create(std::string name, Transform* parent, Scene* scene) {
@@ -251,7 +256,12 @@ class Instantiation final : public FieldContext {
         ok = Fail(v.Path(), "unknown field \"" + key + "\" on " + type.name);
         return;
       }
+      std::erase_if(_refs, [&](const PendingRef& r) { return r.fieldOwner == &comp && r.field == f; });
+      _fieldOwner = &comp;
+      _field = f;
       ok = f->read(comp, v, *this);
+      _fieldOwner = nullptr;
+      _field = nullptr;
     });
     _self = prevSelf;
     if (!ok) return false;
@@ -381,12 +391,18 @@ class Instantiation final : public FieldContext {
   std::vector<std::unique_ptr<Scope>> _scopes;
   std::vector<Scope*> _scopeStack{nullptr};
   GameObject* _self = nullptr;
+  const Component* _fieldOwner = nullptr;
+  const FieldInfo* _field = nullptr;
 };
 
 void Discard(World& world, const std::vector<GameObject*>& created) {
-  // Only roots of the created set: destroying them takes the rest along.
-  for (GameObject* g : created)
-    if (world.Objects().IsAlive(g->Id())) {
+  // Only roots of the created set: destroying them takes the rest along, so later entries are
+  // looked up by id rather than touched through their (by then dangling) pointers.
+  std::vector<ObjectId> ids;
+  ids.reserve(created.size());
+  for (GameObject* g : created) ids.push_back(g->Id());
+  for (ObjectId id : ids)
+    if (auto* g = static_cast<GameObject*>(world.Objects().Get(id))) {
       GameObject* p = g->Parent();
       bool parentCreated = p && std::find(created.begin(), created.end(), p) != created.end();
       if (!parentCreated) world.DestroyImmediate(g);

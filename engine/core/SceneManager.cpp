@@ -72,14 +72,12 @@ bool SceneManager::Activate(SceneOperation& op) {
     Log::Error(*op._error);
     return false;
   }
-  if (op._mode == LoadSceneMode::Single) {
-    // Every loaded scene goes, except the objects marked to survive scene loads.
-    std::vector<Scene*> old;
+  // The new scene's objects are built (not woken) before anything is unloaded, so that a broken
+  // file leaves the loaded scenes as they were.
+  std::vector<Scene*> old;
+  if (op._mode == LoadSceneMode::Single)
     for (const auto& s : _world.LoadedScenes())
-      if (s.get() != _world.SurviveScene()) old.push_back(s.get());
-    for (Scene* s : old) _world.UnloadSceneNow(s);
-    _world.FlushDestroys();
-  }
+      if (s.get() != _world.SurviveSceneIfAny()) old.push_back(s.get());
   Scene* scene = _world.CreateSceneInternal(op._sceneName);
   std::string error;
   if (!InstantiateScene(_world, *asset, *scene, error)) {
@@ -87,16 +85,27 @@ bool SceneManager::Activate(SceneOperation& op) {
     _world.UnloadSceneNow(scene);
     return false;
   }
+  if (op._mode == LoadSceneMode::Single) {
+    // Every other loaded scene goes, except the objects marked to survive scene loads.
+    for (Scene* s : old) _world.UnloadSceneNow(s);
+    _world.FlushDestroys();
+  }
   if (op._mode == LoadSceneMode::Single || !_world.ActiveScene()) _world.SetActiveScene(scene);
   // Every Awake of the scene runs here, after all of its fields are set; Starts come next frame.
-  std::vector<GameObject*> roots = scene->RootObjects();
-  for (GameObject* g : roots)
-    if (_world.Objects().IsAlive(g->Id())) _world.WakeHierarchy(*g);
+  // Ids, not pointers: an Awake may destroy another root at once.
+  std::vector<ObjectId> roots;
+  for (GameObject* g : scene->RootObjects()) roots.push_back(g->Id());
+  for (ObjectId id : roots)
+    if (auto* g = static_cast<GameObject*>(_world.Objects().Get(id))) _world.WakeHierarchy(*g);
   return true;
 }
 
 void SceneManager::Advance() {
   const uint64_t frame = _world.GetTime().frameCount;
+  for (auto& op : _queue)
+    if (op->_kind == SceneOperation::Kind::Load && op->_progress < 0.9f && op->_asset.valid() &&
+        op->_asset.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+      op->_progress = 0.9f;
   while (!_queue.empty()) {
     std::shared_ptr<SceneOperation> op = _queue.front();
     if (frame <= op->_requestFrame) return;  // every operation takes at least one frame

@@ -14,6 +14,7 @@
 // resolved to the first component of that type on the object at the path.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,7 +88,9 @@ template <>
 struct FieldTraits<int> {
   static bool Read(const JsonView& v, int& out, FieldContext& ctx) {
     if (!v.IsInteger()) return ctx.Fail(v.Path(), "expected an integer");
-    out = static_cast<int>(v.AsInteger());
+    long long i = v.AsInteger();
+    if (i < INT_MIN || i > INT_MAX) return ctx.Fail(v.Path(), "integer out of range");
+    out = static_cast<int>(i);
     return true;
   }
 };

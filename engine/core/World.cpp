@@ -62,9 +62,10 @@ World::World(std::string assetDirectory)
 
 World::~World() {
   _tearingDown = true;
-  _scenes.reset();  // drops pending operations (their parses finish on their own threads)
-  // Every scene goes, so every OnDisable/OnDestroy runs, as when the app closes.
+  // Every scene goes, so every OnDisable/OnDestroy runs, as when the app closes. The scene manager
+  // stays until then, since those hooks may still reach it.
   while (!_loadedScenes.empty()) UnloadSceneNow(_loadedScenes.back().get());
+  _scenes.reset();  // drops pending operations (their parses finish on their own threads)
   for (auto& r : _routines)
     if (r->handle) r->handle.destroy();
   _routines.clear();
@@ -95,10 +96,15 @@ Scene* World::FindScene(std::string_view name) const {
 
 void World::UnloadSceneNow(Scene* scene) {
   if (!scene) return;
-  // Roots may be destroyed while others' hooks run; work on a copy.
-  std::vector<GameObject*> roots = scene->_roots;
-  for (GameObject* g : roots)
-    if (_objects.IsAlive(g->Id())) DestroyNow(*g);
+  // Roots may be destroyed while others' hooks run; work on a copy of their ids.
+  // Hooks may create objects in the scene while it goes; those go too.
+  std::vector<ObjectId> roots;
+  for (int round = 0; round < 16 && !scene->_roots.empty(); ++round) {
+    roots.clear();
+    for (GameObject* g : scene->_roots) roots.push_back(g->Id());
+    for (ObjectId id : roots)
+      if (auto* g = static_cast<GameObject*>(_objects.Get(id))) DestroyNow(*g);
+  }
   auto it = std::find_if(_loadedScenes.begin(), _loadedScenes.end(), [&](const auto& s) { return s.get() == scene; });
   if (it == _loadedScenes.end()) return;
   if (_surviveScene == scene) _surviveScene = nullptr;
@@ -248,7 +254,7 @@ void World::Destroy(Object* object, float delaySeconds) {
 }
 
 void World::DestroyImmediate(Object* object) {
-  if (!object || !_objects.IsAlive(object->Id())) return;
+  if (!object || !_objects.IsAlive(object->Id()) || object->_dying) return;
   if (auto* g = dynamic_cast<GameObject*>(object))
     DestroyNow(*g);
   else if (auto* c = dynamic_cast<Component*>(object))
@@ -292,13 +298,14 @@ void CollectSubtree(GameObject& g, std::vector<GameObject*>& out) {
 }  // namespace
 
 void World::DestroyNow(GameObject& root) {
+  if (root._dying) return;  // already going: a hook of its own destruction asked again
   std::vector<GameObject*> subtree;
   CollectSubtree(root, subtree);
-  for (GameObject* g : subtree) g->_destroying = true;
+  for (GameObject* g : subtree) g->_destroying = g->_dying = true;
   for (GameObject* g : subtree)
     for (size_t i = 0; i < g->_components.size(); ++i) {
       Component& c = *g->_components[i];
-      c._destroying = true;
+      c._destroying = c._dying = true;
       if (c._enableDelivered) {
         c._enableDelivered = false;
         c.OnDisable();
@@ -310,6 +317,12 @@ void World::DestroyNow(GameObject& root) {
       if (c._awoken) c.OnDestroy();
     }
   for (GameObject* g : subtree) g->_disposables.Dispose();
+  // Children that the hooks attached meanwhile go first, the whole way (they never were in the list).
+  for (GameObject* g : subtree) {
+    std::vector<Transform*> children = g->_transform._children;
+    for (Transform* c : children)
+      if (!c->GetGameObject()._dying) DestroyNow(c->GetGameObject());
+  }
 
   if (root._transform._parent)
     root._transform.DetachFromParent();
@@ -320,7 +333,7 @@ void World::DestroyNow(GameObject& root) {
     for (auto& c : g->_components) {
       StopRoutinesOf(*c);
       if (c->_slot < _components.size() && _components[c->_slot] == c.get()) _components[c->_slot] = nullptr;
-      if (c->_pendingStart) std::erase(_pendingStarts, c.get());
+      if (c->_pendingStart) ForgetPendingStart(*c);
       _objects.Remove(c->Id());
       _componentsDirty = true;
     }
@@ -334,7 +347,8 @@ void World::DestroyNow(GameObject& root) {
 }
 
 void World::DestroyComponentNow(Component& c) {
-  c._destroying = true;
+  if (c._dying) return;
+  c._destroying = c._dying = true;
   if (c._enableDelivered) {
     c._enableDelivered = false;
     c.OnDisable();
@@ -342,7 +356,7 @@ void World::DestroyComponentNow(Component& c) {
   if (c._awoken) c.OnDestroy();
   StopRoutinesOf(c);
   if (c._slot < _components.size() && _components[c._slot] == &c) _components[c._slot] = nullptr;
-  if (c._pendingStart) std::erase(_pendingStarts, &c);
+  if (c._pendingStart) ForgetPendingStart(c);
   _objects.Remove(c.Id());
   _componentsDirty = true;
   auto& list = c._gameObject->_components;
@@ -350,8 +364,15 @@ void World::DestroyComponentNow(Component& c) {
   if (it != list.end()) list.erase(it);
 }
 
+void World::ForgetPendingStart(Component& c) {
+  std::erase(_pendingStarts, &c);
+  // The start pass may be running with this component still ahead of it.
+  std::replace(_startScratch.begin(), _startScratch.end(), &c, static_cast<Component*>(nullptr));
+}
+
 void World::CompactComponents() {
-  if (!_componentsDirty) return;
+  // Passes over the component list index it; they compact when they are done.
+  if (!_componentsDirty || _componentPasses > 0) return;
   _componentsDirty = false;
   size_t w = 0;
   for (size_t r = 0; r < _components.size(); ++r)
@@ -397,17 +418,23 @@ void World::RunStarts() {
 
 void World::RunUpdates() {
   // Components added during the pass are not updated until they have started.
+  ++_componentPasses;
   for (size_t i = 0, n = _components.size(); i < n; ++i) {
     Component* c = _components[i];
     if (c && c->_started && c->_enableDelivered) c->Update();
   }
+  --_componentPasses;
+  CompactComponents();
 }
 
 void World::RunLateUpdates() {
+  ++_componentPasses;
   for (size_t i = 0, n = _components.size(); i < n; ++i) {
     Component* c = _components[i];
     if (c && c->_started && c->_enableDelivered) c->LateUpdate();
   }
+  --_componentPasses;
+  CompactComponents();
 }
 
 void World::Step(float unscaledDelta) {
@@ -437,14 +464,20 @@ void World::Step(float unscaledDelta) {
 
 void World::SendApplicationPause(bool paused) {
   _app.paused = paused;
-  for (size_t i = 0; i < _components.size(); ++i)
+  ++_componentPasses;
+  for (size_t i = 0, n = _components.size(); i < n; ++i)
     if (Component* c = _components[i]; c && c->_awoken && c->_gameObject->ActiveInHierarchy())
       c->OnApplicationPause(paused);
+  --_componentPasses;
+  CompactComponents();
 }
 
 void World::SendApplicationQuit() {
-  for (size_t i = 0; i < _components.size(); ++i)
+  ++_componentPasses;
+  for (size_t i = 0, n = _components.size(); i < n; ++i)
     if (Component* c = _components[i]; c && c->_awoken && c->_gameObject->ActiveInHierarchy()) c->OnApplicationQuit();
+  --_componentPasses;
+  CompactComponents();
 }
 
 // ---------------------------------------------------------------- routines

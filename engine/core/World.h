@@ -170,6 +170,7 @@ class World {
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& component);
   void Wake(Component& c);
+  void ForgetPendingStart(Component& c);
   void CompactComponents();
 
   ObjectTable _objects;
@@ -189,6 +190,7 @@ class World {
   std::vector<Component*> _pendingStarts;
   std::vector<Component*> _startScratch;
   bool _componentsDirty = false;
+  int _componentPasses = 0;  // passes indexing _components right now; compaction waits for them
 
   std::vector<ObjectId> _destroyQueue;  // ids: an object may die another way before the flush
   std::vector<GameObject*> _destroyScratch;
@@ -216,7 +218,10 @@ class World {
  public:
   // Internal: scene file activation uses these.
   Scene* CreateSceneInternal(std::string name);
+  // The scene of objects that survive scene loads, created on first use.
   Scene* SurviveScene();
+  // The same scene, or null while nothing has been marked to survive.
+  Scene* SurviveSceneIfAny() const { return _surviveScene; }
 };
 
 }  // namespace mb

@@ -90,7 +90,10 @@ class StreamCore final : public SubscriptionOwner, public std::enable_shared_fro
     for (auto& e : _entries)
       if (e->id == id && e->alive) {
         e->alive = false;
-        e->fn = nullptr;  // release captures now; the entry itself goes at the next compaction
+        // Outside a publication the captures are released at once. During one, the subscriber
+        // may be the one running (disposing itself), so its function lives until the publication
+        // ends and the entry is compacted away.
+        if (_publishing == 0) e->fn = nullptr;
         _dead++;
         break;
       }

@@ -39,7 +39,15 @@ void HeadlessBackend::Apply(World& world, const ScriptEvent& e) {
       break;
     case K::TouchBegin: in.TouchBegin(e.finger, e.position); break;
     case K::TouchMove: in.TouchMove(e.finger, e.position); break;
-    case K::TouchEnd: in.TouchEnd(e.finger, e.hasPosition ? e.position : Vec2{}); break;
+    case K::TouchEnd: {
+      // Without a position the finger lifts where it is.
+      Vec2 p = e.position;
+      if (!e.hasPosition)
+        for (int i = 0; i < in.TouchCount(); ++i)
+          if (in.GetTouch(i).fingerId == e.finger) p = in.GetTouch(i).position;
+      in.TouchEnd(e.finger, p);
+      break;
+    }
     case K::KeyDown: in.KeyPress(e.key); break;
     case K::KeyUp: in.KeyRelease(e.key); break;
     case K::PressObject:

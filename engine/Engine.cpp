@@ -1,0 +1,33 @@
+#include "engine/Engine.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Haptics.h"
+#include "engine/audio/RecordingHaptics.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
+
+namespace mb {
+
+Engine::Engine(EngineOptions options) : _world(std::make_unique<World>(options.assetDirectory)) {
+  _tweens = std::make_unique<TweenManager>(*_world);
+  _physics = std::make_unique<PhysicsWorld>(*_world);
+  _ui = std::make_unique<UiSystem>(*_world);
+  _audio = std::make_unique<AudioSystem>(*_world, std::move(options.audioDevice));
+  _haptics = options.haptics ? std::move(options.haptics) : std::make_unique<RecordingHaptics>();
+  _world->Provide<Haptics>(_haptics.get());
+}
+
+Engine::~Engine() {
+  // Objects go first: their OnDisable/OnDestroy may still talk to the services.
+  while (!_world->LoadedScenes().empty()) _world->UnloadSceneNow(_world->LoadedScenes().back().get());
+  _world->Provide<Haptics>(nullptr);
+  _audio.reset();
+  _ui.reset();
+  _physics.reset();
+  _tweens.reset();
+  _world.reset();
+}
+
+}  // namespace mb

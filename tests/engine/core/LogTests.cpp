@@ -1,0 +1,44 @@
+// Log levels and sinks.
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+
+namespace {
+
+TEST(Log, MemorySinkKeepsEveryLevelInOrderUntilRemoved) {
+  mb::MemorySink sink;
+  {
+    mb::ScopedLogSink scope(sink);
+    mb::Log::Debug("[Test] d");
+    mb::Log::Info("[Test] i");
+    mb::Log::Warning("[Test] w");
+    mb::Log::Error("[Boot] Unable to load [Manager]");
+    mb::Log::Write(mb::LogLevel::Error, "[Test] e2");
+  }
+  mb::Log::Error("[Test] after the scope");
+  auto entries = sink.Entries();
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[0].level, mb::LogLevel::Debug);
+  EXPECT_EQ(entries[0].line, "[Test] d");
+  EXPECT_EQ(entries[2].level, mb::LogLevel::Warning);
+  EXPECT_EQ(sink.Count(mb::LogLevel::Error), 2u);
+  EXPECT_EQ(sink.Count(mb::LogLevel::Info), 1u);
+  EXPECT_TRUE(sink.Contains("[Boot] Unable to load [Manager]"));
+  EXPECT_FALSE(sink.Contains("after the scope"));
+  EXPECT_EQ(sink.CountContaining("[Test]"), 4u);
+  EXPECT_STREQ(mb::LogLevelName(mb::LogLevel::Warning), "warning");
+  sink.Clear();
+  EXPECT_TRUE(sink.Entries().empty());
+}
+
+TEST(Log, EverySinkReceivesEachLine) {
+  mb::MemorySink a, b;
+  mb::ScopedLogSink sa(a), sb(b);
+  mb::Log::SetStderrEnabled(false);
+  mb::Log::Info("[Test] both");
+  mb::Log::SetStderrEnabled(true);
+  EXPECT_EQ(a.CountContaining("both"), 1u);
+  EXPECT_EQ(b.CountContaining("both"), 1u);
+}
+
+}  // namespace
