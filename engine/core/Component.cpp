@@ -2,11 +2,17 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/reactive/Reactive.h"
 
 namespace mb {
 
 Transform& Component::GetTransform() const { return _gameObject->GetTransform(); }
-DisposeBag& Component::Disposables() const { return _gameObject->Disposables(); }
+Component::~Component() = default;
+
+DisposeBag& Component::Disposables() const {
+  if (!_disposables) _disposables = std::make_unique<DisposeBag>();
+  return *_disposables;
+}
 
 void Component::SetEnabled(bool enabled) {
   if (_enabled == enabled) return;

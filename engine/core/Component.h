@@ -18,28 +18,30 @@
 // carried out at frame stage 7.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/reactive/Reactive.h"
 
 namespace mb {
 
 class GameObject;
 class Transform;
 class Collider;
-class DisposeBag;
 struct Time;
 class Input;
 
 class Component : public Object {
  public:
   Component() = default;
-  ~Component() override = default;
+  ~Component() override;
 
   GameObject& GetGameObject() const { return *_gameObject; }
   Transform& GetTransform() const;
-  // Disposables that end with this component's object.
+  // Disposables (subscriptions) that end with this component: when it is destroyed, alone or with
+  // its object.
   DisposeBag& Disposables() const;
 
   bool Enabled() const { return _enabled; }
@@ -81,7 +83,8 @@ class Component : public Object {
   bool _started = false;
   bool _enableDelivered = false;  // OnEnable ran and OnDisable has not yet
   bool _pendingStart = false;
-  size_t _slot = 0;  // index in the world's component list
+  size_t _slot = 0;
+  mutable std::unique_ptr<DisposeBag> _disposables;  // made on first use  // index in the world's component list
 };
 
 }  // namespace mb

@@ -316,7 +316,11 @@ void World::DestroyNow(GameObject& root) {
       Component& c = *g->_components[i];
       if (c._awoken) c.OnDestroy();
     }
-  for (GameObject* g : subtree) g->_disposables.Dispose();
+  for (GameObject* g : subtree) {
+    for (auto& c : g->_components)
+      if (c->_disposables) c->_disposables->Dispose();
+    g->_disposables.Dispose();
+  }
   // Children that the hooks attached meanwhile go first, the whole way (they never were in the list).
   for (GameObject* g : subtree) {
     std::vector<Transform*> children = g->_transform._children;
@@ -354,6 +358,7 @@ void World::DestroyComponentNow(Component& c) {
     c.OnDisable();
   }
   if (c._awoken) c.OnDestroy();
+  if (c._disposables) c._disposables->Dispose();
   StopRoutinesOf(c);
   if (c._slot < _components.size() && _components[c._slot] == &c) _components[c._slot] = nullptr;
   if (c._pendingStart) ForgetPendingStart(c);
@@ -484,6 +489,9 @@ void World::SendApplicationQuit() {
 
 namespace {
 bool Ready(const RoutineWait& w, double until, uint64_t frame, const Time& t) {
+  // Every wait ends in a later frame than the one it began in, even a wait of 0 or a condition
+  // that already holds (a routine never runs twice in one frame).
+  if (w.kind != WaitKind::None && t.frameCount <= frame) return false;
   switch (w.kind) {
     case WaitKind::None: return true;
     case WaitKind::Frame: return t.frameCount > frame;
