@@ -102,8 +102,10 @@ void World::UnloadSceneNow(Scene* scene) {
   for (int round = 0; round < 16 && !scene->_roots.empty(); ++round) {
     roots.clear();
     for (GameObject* g : scene->_roots) roots.push_back(g->Id());
-    for (ObjectId id : roots)
-      if (auto* g = static_cast<GameObject*>(_objects.Get(id))) DestroyNow(*g);
+    // Last root first: each removal from the scene's list is then at its end (a long course unloads
+    // in linear time).
+    for (auto r = roots.rbegin(); r != roots.rend(); ++r)
+      if (auto* g = static_cast<GameObject*>(_objects.Get(*r))) DestroyNow(*g);
   }
   auto it = std::find_if(_loadedScenes.begin(), _loadedScenes.end(), [&](const auto& s) { return s.get() == scene; });
   if (it == _loadedScenes.end()) return;
@@ -149,7 +151,10 @@ void World::AddRoot(GameObject& object, Scene* scene) {
 }
 
 void World::RemoveRoot(GameObject& object) {
-  if (Scene* s = object._scene) std::erase(s->_roots, &object);
+  Scene* s = object._scene;
+  if (!s) return;
+  auto it = std::find(s->_roots.rbegin(), s->_roots.rend(), &object);
+  if (it != s->_roots.rend()) s->_roots.erase(std::next(it).base());
 }
 
 void World::MoveToScene(GameObject& root, Scene* scene) {

@@ -1,0 +1,120 @@
+// Broadphase of the physics world: which boxes may overlap which, without testing every pair.
+//
+// Entries are kept in tiers by their width along x (tier 0 up to 4 units, tier k up to 4^(k+1)), each
+// tier an array sorted by min.x. A query walks each non-empty tier from min.x - (the tier's widest
+// entry) to max.x, so a long course costs only the neighbourhood of the query, and a few very long
+// ground pieces do not widen the window of the many small volumes. Objects barely move between frames, so a moved
+// entry is re-sorted by insertion (a few swaps); unmoved entries are never touched. Removed entries
+// stay as tombstones until Prepare() compacts their tier, so that removals made inside callbacks never
+// shift the arrays under a running query.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/Bounds.h"
+
+namespace mb {
+
+class Broadphase {
+ public:
+  static constexpr uint32_t kNone = 0xffffffffu;
+
+  // `id` is the caller's handle (small, dense integers: it indexes a table here). Bounds must be finite.
+  void Insert(uint32_t id, const Bounds& bounds, uint32_t layerBit);
+  void Move(uint32_t id, const Bounds& bounds);
+  void SetLayerBit(uint32_t id, uint32_t layerBit);
+  void Erase(uint32_t id);
+  bool Contains(uint32_t id) const { return id < _where.size() && _where[id].tier != kNoTier; }
+  const Bounds& GetBounds(uint32_t id) const { return _tiers[_where[id].tier].entries[_where[id].index].bounds; }
+  size_t Count() const { return _count; }
+
+  // Compacts tombstones and sorts entries inserted since the last call. Queries and moves sort on
+  // their own when they must; the physics world calls this once per frame to reclaim tombstones.
+  void Prepare();
+
+  // Calls visit(id, bounds) for every entry whose bounds intersect `box` and whose layer bit is in
+  // `layerMask`, tier by tier in ascending min.x. `visit` must not insert, move or erase entries.
+  template <class Visit>
+  void Query(const Bounds& box, uint32_t layerMask, Visit&& visit) {
+    if (_unsorted) SortPending();
+    for (const Tier& tier : _tiers) {
+      if (tier.entries.empty()) continue;
+      const Entry* begin = tier.entries.data();
+      const Entry* end = begin + tier.entries.size();
+      const float from = box.min.x - tier.reach;
+      const Entry* e = std::partition_point(begin, end, [from](const Entry& x) { return x.bounds.min.x < from; });
+      Scan(e, end, box, layerMask, visit);
+    }
+  }
+
+  // The same for the current bounds of entry `id`, which is reported too. Its own tier is walked from
+  // where the entry sits instead of being searched: the common case of a moved volume.
+  template <class Visit>
+  void QueryAround(uint32_t id, uint32_t layerMask, Visit&& visit) {
+    if (_unsorted) SortPending();
+    const Place place = _where[id];
+    const Bounds box = GetBounds(id);
+    for (size_t t = 0; t < _tiers.size(); ++t) {
+      const Tier& tier = _tiers[t];
+      if (tier.entries.empty()) continue;
+      const Entry* begin = tier.entries.data();
+      const Entry* end = begin + tier.entries.size();
+      const float from = box.min.x - tier.reach;
+      const Entry* e;
+      if (t == place.tier) {
+        e = begin + place.index;
+        while (e != begin && (e - 1)->bounds.min.x >= from) --e;
+      } else {
+        e = std::partition_point(begin, end, [from](const Entry& x) { return x.bounds.min.x < from; });
+      }
+      Scan(e, end, box, layerMask, visit);
+    }
+  }
+
+ private:
+  static constexpr int kTierCount = 12;
+  static constexpr uint8_t kNoTier = 0xff;
+  struct Entry {
+    Bounds bounds;
+    uint32_t id;
+    uint32_t layerBit;
+  };
+  struct Tier {
+    std::vector<Entry> entries;
+    float reach = 0;        // no entry is wider along x (grows; exact again after compaction)
+    uint32_t dead = 0;      // tombstones
+    uint32_t appended = 0;  // unsorted entries at the end
+  };
+  struct Place {
+    uint8_t tier = kNoTier;
+    uint32_t index = 0;
+  };
+
+  template <class Visit>
+  static void Scan(const Entry* e, const Entry* end, const Bounds& box, uint32_t layerMask, Visit& visit) {
+    for (; e != end && e->bounds.min.x <= box.max.x; ++e) {
+      if (!(e->layerBit & layerMask)) continue;  // tombstones have no layer bit
+      const Bounds& b = e->bounds;
+      if (b.max.x >= box.min.x && b.min.y <= box.max.y && b.max.y >= box.min.y && b.min.z <= box.max.z &&
+          b.max.z >= box.min.z)
+        visit(e->id, b);
+    }
+  }
+  static int TierOf(const Bounds& b);
+  void Append(uint32_t id, const Bounds& bounds, uint32_t layerBit, int tier);
+  // Restores the order around one entry; `leftOnly` while the entries after it are not yet sorted.
+  void Bubble(Tier& tier, uint8_t tierIndex, uint32_t index, bool leftOnly);
+  void SortPending();
+  void Reindex(Tier& tier, uint8_t tierIndex);
+
+  std::array<Tier, kTierCount> _tiers;
+  std::vector<Place> _where;  // by id
+  size_t _count = 0;
+  bool _unsorted = false;
+};
+
+}  // namespace mb
