@@ -19,6 +19,12 @@ Engine::Engine(EngineOptions options) : _world(std::make_unique<World>(options.a
   _world->Provide<Haptics>(_haptics.get());
 }
 
+void Engine::SetHaptics(std::unique_ptr<Haptics> haptics) {
+  if (!haptics) return;
+  _haptics = std::move(haptics);
+  _world->Provide<Haptics>(_haptics.get());
+}
+
 Engine::~Engine() {
   // Objects go first: their OnDisable/OnDestroy may still talk to the services.
   while (!_world->LoadedScenes().empty()) _world->UnloadSceneNow(_world->LoadedScenes().back().get());

@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/Haptics.h"
+
 namespace mb {
 
 class World;
@@ -13,8 +16,6 @@ class TweenManager;
 class PhysicsWorld;
 class UiSystem;
 class AudioSystem;
-class AudioDevice;
-class Haptics;
 
 struct EngineOptions {
   std::string assetDirectory;
@@ -35,6 +36,8 @@ class Engine {
   UiSystem& Ui() { return *_ui; }
   AudioSystem& Audio() { return *_audio; }
   Haptics& GetHaptics() { return *_haptics; }
+  // Replaces the haptics (backends whose haptics need the world to exist first).
+  void SetHaptics(std::unique_ptr<Haptics> haptics);
 
  private:
   std::unique_ptr<World> _world;

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "app/common/AppSetup.h"
+#include "engine/Engine.h"
 #include "engine/backend/Backend.h"
+#include "engine/backend/sdl/SdlAudioDevice.h"
+#include "engine/backend/sdl/SdlHaptics.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -119,7 +122,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  mb::World world(mb::FindAssetDirectory(options.assetDirectory, argv[0]));
+  // The engine before the window: the backend (and its renderer) goes first at exit, while the world
+  // it draws still exists; the world's objects then go while the sound device still plays.
+  mb::Engine engine(mb::EngineOptions{mb::FindAssetDirectory(options.assetDirectory, argv[0]),
+                                      std::make_unique<mb::SdlAudioDevice>(), nullptr});
+  mb::World& world = engine.GetWorld();
+  engine.SetHaptics(std::make_unique<mb::SdlHaptics>(world));
   mb::ApplyBuildSettings(world);
   mb::SdlBackend backend;
   mb::SdlBackendOptions backendOptions;
