@@ -63,14 +63,19 @@ void Image::Populate(UiMeshBuilder& b, const Rect& rectIn, Color c, UiSystem& ui
     float bu = s->border / s->size.x, bv = s->border / s->size.y;
     float xs[4] = {rect.x, rect.x + corner, rect.x + rect.width - corner, rect.x + rect.width};
     float ys[4] = {rect.y, rect.y + corner, rect.y + rect.height - corner, rect.y + rect.height};
-    float us[4] = {0, bu, 1 - bu, 1};
-    float vs[4] = {0, bv, 1 - bv, 1};
+    // UvAt is separable: the atlas coordinates of the four columns and four rows.
+    float us[4], vs[4];
+    const float ts[4][2] = {{0, 0}, {bu, bv}, {1 - bu, 1 - bv}, {1, 1}};
+    for (int k = 0; k < 4; ++k) {
+      Vec2 uv = UvAt(*s, {ts[k][0], ts[k][1]});
+      us[k] = uv.x;
+      vs[k] = uv.y;
+    }
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) {
         if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
         Vec2 p[4] = {{xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]}};
-        Vec2 uv[4] = {UvAt(*s, {us[i], vs[j]}), UvAt(*s, {us[i + 1], vs[j]}), UvAt(*s, {us[i + 1], vs[j + 1]}),
-                      UvAt(*s, {us[i], vs[j + 1]})};
+        Vec2 uv[4] = {{us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}};
         b.Quad(p, uv, c);
       }
     return;

@@ -2,7 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Serialization.h"
+#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
 
 namespace mb {
 
@@ -31,8 +33,12 @@ MB_REGISTER_COMPONENT(Toggle, [](TypeBuilder<Toggle>& t) {
 
 bool Selectable::IsInteractable() const {
   if (!interactable) return false;
-  for (const GameObject* g = &GetGameObject(); g; g = g->Parent())
-    if (auto* group = g->GetComponent<CanvasGroup>(); group && !group->interactable) return false;
+  // Asked by every control every frame: the UI system's index spares the dynamic_casts.
+  UiSystem* ui = GetWorld().Get<UiSystem>();
+  for (const GameObject* g = &GetGameObject(); g; g = g->Parent()) {
+    CanvasGroup* group = ui ? ui->ComponentIndex().Parts(*g).group : g->GetComponent<CanvasGroup>();
+    if (group && !group->interactable) return false;
+  }
   return true;
 }
 

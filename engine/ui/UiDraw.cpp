@@ -27,20 +27,37 @@ void UiMeshBuilder::EnsureBatch() {
   b.push_back(nb);
 }
 
+// The matrix applied to (x, y, 0, 1); only x and y reach the screen.
 uint32_t UiMeshBuilder::Vertex(Vec2 p, Vec2 uv, uint32_t rgba) {
-  Vec3 s = _m.MultiplyPoint({p.x, p.y, 0});
-  _list->vertices.push_back({s.x, s.y, uv.x, uv.y, rgba});
+  const float x = _m.m[0][0] * p.x + _m.m[1][0] * p.y + _m.m[3][0];
+  const float y = _m.m[0][1] * p.x + _m.m[1][1] * p.y + _m.m[3][1];
+  _list->vertices.push_back({x, y, uv.x, uv.y, rgba});
   return static_cast<uint32_t>(_list->vertices.size() - 1);
 }
 
 void UiMeshBuilder::Quad(const Vec2 p[4], const Vec2 uv[4], Color color) {
   if (color.a <= 0) return;
   EnsureBatch();
-  uint32_t rgba = PackColor(color);
-  uint32_t i0 = Vertex(p[0], uv[0], rgba), i1 = Vertex(p[1], uv[1], rgba), i2 = Vertex(p[2], uv[2], rgba),
-           i3 = Vertex(p[3], uv[3], rgba);
+  const uint32_t rgba = PackColor(color);
+  // Grown once per quad and written in place: this runs for every quad of every frame.
+  auto& verts = _list->vertices;
+  const size_t base = verts.size();
+  verts.resize(base + 4);
+  UiVertex* out = verts.data() + base;
+  for (int k = 0; k < 4; ++k)
+    out[k] = {_m.m[0][0] * p[k].x + _m.m[1][0] * p[k].y + _m.m[3][0],
+              _m.m[0][1] * p[k].x + _m.m[1][1] * p[k].y + _m.m[3][1], uv[k].x, uv[k].y, rgba};
   auto& idx = _list->indices;
-  idx.insert(idx.end(), {i0, i1, i2, i0, i2, i3});
+  const size_t ib = idx.size();
+  idx.resize(ib + 6);
+  uint32_t* o = idx.data() + ib;
+  const auto i0 = static_cast<uint32_t>(base);
+  o[0] = i0;
+  o[1] = i0 + 1;
+  o[2] = i0 + 2;
+  o[3] = i0;
+  o[4] = i0 + 2;
+  o[5] = i0 + 3;
   _list->batches.back().indexCount += 6;
 }
 
@@ -54,16 +71,25 @@ void UiMeshBuilder::Rect(const ::mb::Rect& r, Vec2 uvMin, Vec2 uvMax, Color colo
 void UiMeshBuilder::Fan(Vec2 center, Vec2 uvCenter, const Vec2* points, const Vec2* uvs, int count, Color color) {
   if (color.a <= 0 || count < 2) return;
   EnsureBatch();
-  uint32_t rgba = PackColor(color);
-  uint32_t c = Vertex(center, uvCenter, rgba);
-  uint32_t prev = Vertex(points[0], uvs[0], rgba);
+  const uint32_t rgba = PackColor(color);
+  const uint32_t c = Vertex(center, uvCenter, rgba);
+  const auto n = static_cast<size_t>(count);
+  auto& verts = _list->vertices;
+  verts.resize(c + 1 + n);
+  UiVertex* out = verts.data() + c + 1;
+  for (size_t k = 0; k < n; ++k)
+    out[k] = {_m.m[0][0] * points[k].x + _m.m[1][0] * points[k].y + _m.m[3][0],
+              _m.m[0][1] * points[k].x + _m.m[1][1] * points[k].y + _m.m[3][1], uvs[k].x, uvs[k].y, rgba};
   auto& idx = _list->indices;
-  for (int i = 1; i < count; ++i) {
-    uint32_t cur = Vertex(points[i], uvs[i], rgba);
-    idx.insert(idx.end(), {c, prev, cur});
-    _list->batches.back().indexCount += 3;
-    prev = cur;
+  const size_t ib = idx.size();
+  idx.resize(ib + 3 * (n - 1));
+  uint32_t* o = idx.data() + ib;
+  for (uint32_t k = 1; k < n; ++k, o += 3) {
+    o[0] = c;
+    o[1] = c + k;
+    o[2] = c + k + 1;
   }
+  _list->batches.back().indexCount += static_cast<uint32_t>(3 * (n - 1));
 }
 
 }  // namespace mb

@@ -40,16 +40,28 @@ Rect Bounds(const Mat4& m, const Rect& r) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+}  // namespace
+
+UiSystem::Hit UiSystem::MakeHit(ObjectId object, const Mat4& m, const Rect& rect, bool clipped, const Rect& clip) {
+  Hit h{object, false, {m.m[3][0], m.m[3][1]}, {{0, 0}, {0, 0}}, rect, clipped, clip};
+  // The drawn mapping: screen = A * local + origin, A = [m00 m10; m01 m11] (column-major storage).
+  const float a = m.m[0][0], b = m.m[1][0], c = m.m[0][1], d = m.m[1][1];
+  const float det = a * d - b * c;
+  if (std::isfinite(det) && std::fabs(det) > 1e-12f) {
+    h.invertible = true;
+    h.inverse[0][0] = d / det;
+    h.inverse[0][1] = -b / det;
+    h.inverse[1][0] = -c / det;
+    h.inverse[1][1] = a / det;
+  }
+  return h;
+}
+
+namespace {
+
 Vec2 ScreenSize(const World& w) {
   Vec2 s = w.App().screenSize;
   return {std::max(1.0f, s.x), std::max(1.0f, s.y)};
-}
-
-template <class T>
-T* InParents(GameObject* g) {
-  for (; g; g = g->Parent())
-    if (auto* c = g->GetComponent<T>(); c && c->IsActiveAndEnabled()) return c;
-  return nullptr;
 }
 
 }  // namespace
@@ -89,6 +101,12 @@ void UiSystem::RemoveCanvas(Canvas& c) { std::erase(_canvases, &c); }
 
 void UiSystem::Refresh() { LayoutAndBuild(); }
 
+Canvas* UiSystem::CanvasInParents(GameObject* g) const {
+  for (; g; g = g->Parent())
+    if (Canvas* c = _index.Parts(*g).canvas; c && c->IsActiveAndEnabled()) return c;
+  return nullptr;
+}
+
 void UiSystem::LayoutAndBuild() {
   _drawList.Clear();
   _hits.clear();
@@ -101,11 +119,11 @@ void UiSystem::LayoutAndBuild() {
     GameObject& root = canvas->GetGameObject();
     if (!canvas->IsActiveAndEnabled()) continue;
     // Only canvases at the top of their tree draw on their own; nested ones draw with their parent.
-    if (root.Parent() && InParents<Canvas>(root.Parent())) continue;
+    if (root.Parent() && CanvasInParents(root.Parent())) continue;
     float scale = canvas->EffectiveScale(screen);
     Vec2 size = canvas->Size(screen);
     Vec2 pivot{0, 0};
-    if (auto* rt = root.GetComponent<RectTransform>()) {
+    if (auto* rt = _index.Parts(root).rect) {
       rt->Stretch();
       rt->Layout(size, {0, 0});
       pivot = rt->pivot;
@@ -120,34 +138,42 @@ void UiSystem::LayoutAndBuild() {
 void UiSystem::Visit(GameObject& g, Vec2 parentSize, Vec2 parentPivot, const Mat4& canvasToScreen, float alpha,
                      bool raycasts, bool clipped, Rect clip, bool isRoot) {
   if (!g.ActiveInHierarchy()) return;
-  if (auto* canvas = g.GetComponent<Canvas>(); canvas && !canvas->Enabled()) return;
-  RectTransform* rt = g.GetComponent<RectTransform>();
+  const UiParts parts = _index.Parts(g);
+  if (parts.canvas && !parts.canvas->Enabled()) return;
+  RectTransform* rt = parts.rect;
   Vec2 size = parentSize, pivot = parentPivot;
   if (rt) {
     if (!isRoot) rt->Layout(parentSize, parentPivot);
     size = rt->Size();
     pivot = rt->pivot;
   }
-  if (auto* group = g.GetComponent<CanvasGroup>(); group && group->Enabled()) {
+  if (CanvasGroup* group = parts.group; group && group->Enabled()) {
     alpha *= Clamp01(group->alpha);
     raycasts = raycasts && group->blocksRaycasts;
   }
+  const bool draws = alpha > 0 && parts.hasGraphic;
+  if (!draws && !parts.mask) {  // a plain container: only its children need work
+    for (Transform* child : g.GetTransform().Children())
+      Visit(child->GetGameObject(), size, pivot, canvasToScreen, alpha, raycasts, clipped, clip, false);
+    return;
+  }
   const Mat4 localToScreen = canvasToScreen * g.GetTransform().LocalToWorld();
   Rect local = rt ? rt->LocalRect() : Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-  if (alpha > 0) {
+  if (draws) {
     for (const auto& comp : g.Components()) {
-      auto* graphic = dynamic_cast<Graphic*>(comp.get());
-      if (!graphic || !graphic->Enabled()) continue;
+      if (!(_index.RolesOf(*comp) & UiComponentIndex::kGraphic)) continue;
+      auto* graphic = static_cast<Graphic*>(comp.get());
+      if (!graphic->Enabled()) continue;
       Color tint = graphic->Tint();
       Color c{graphic->color.r * tint.r, graphic->color.g * tint.g, graphic->color.b * tint.b,
               graphic->color.a * tint.a * alpha};
       _builder.Begin(_drawList, localToScreen, clipped, clip, UiTextureId::Atlas);
       graphic->Populate(_builder, local, c, *this);
       if (graphic->raycastTarget && raycasts)
-        _hits.push_back({g.Id(), localToScreen.Inverse(), local, clipped, clip});
+        _hits.push_back(MakeHit(g.Id(), localToScreen, local, clipped, clip));
     }
   }
-  if (g.GetComponent<RectMask>()) {
+  if (parts.mask) {
     Rect bounds = Bounds(localToScreen, local);
     clip = clipped ? Intersect(clip, bounds) : bounds;
     clipped = true;
@@ -159,17 +185,19 @@ void UiSystem::Visit(GameObject& g, Vec2 parentSize, Vec2 parentPivot, const Mat
 GameObject* UiSystem::Raycast(Vec2 screen) const {
   for (auto it = _hits.rbegin(); it != _hits.rend(); ++it) {
     if (it->clipped && !it->clip.Contains(screen)) continue;
-    Vec3 p = it->screenToLocal.MultiplyPoint({screen.x, screen.y, 0});
-    if (!it->rect.Contains({p.x, p.y})) continue;
+    if (!it->invertible) continue;
+    const float dx = screen.x - it->origin.x, dy = screen.y - it->origin.y;
+    const Vec2 p{it->inverse[0][0] * dx + it->inverse[0][1] * dy, it->inverse[1][0] * dx + it->inverse[1][1] * dy};
+    if (!it->rect.Contains(p)) continue;
     if (auto* g = static_cast<GameObject*>(_world.Objects().Get(it->object)); g && g->ActiveInHierarchy()) return g;
   }
   return nullptr;
 }
 
 float UiSystem::ScaleOf(GameObject& element) const {
-  Canvas* c = InParents<Canvas>(&element);
+  Canvas* c = CanvasInParents(&element);
   while (c && c->GetGameObject().Parent())
-    if (Canvas* up = InParents<Canvas>(c->GetGameObject().Parent()))
+    if (Canvas* up = CanvasInParents(c->GetGameObject().Parent()))
       c = up;
     else
       break;
@@ -253,10 +281,11 @@ void UiSystem::PointerDown(int id, Vec2 pos) {
   if (!hit) return;
   slot->pressHit = hit->Id();
   for (GameObject* g = hit; g; g = g->Parent()) {
+    const UiParts parts = _index.Parts(*g);
     if (!slot->pressTarget.IsValid())
-      if (auto* s = g->GetComponent<Selectable>(); s && s->IsActiveAndEnabled()) slot->pressTarget = s->Id();
+      if (Selectable* s = parts.selectable; s && s->IsActiveAndEnabled()) slot->pressTarget = s->Id();
     if (!slot->dragTarget.IsValid())
-      if (auto* s = g->GetComponent<ScrollRect>(); s && s->IsActiveAndEnabled()) slot->dragTarget = s->Id();
+      if (ScrollRect* s = parts.scroll; s && s->IsActiveAndEnabled()) slot->dragTarget = s->Id();
   }
   if (auto* s = static_cast<Selectable*>(_world.Objects().Get(slot->pressTarget))) s->OnPointerDown();
 }

@@ -19,6 +19,7 @@
 #include "engine/core/Object.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/UiComponentIndex.h"
 #include "engine/ui/UiDraw.h"
 
 namespace mb {
@@ -56,6 +57,10 @@ class UiSystem {
   // Layout and drawing work of the last Refresh, for benchmarks.
   size_t ElementCount() const { return _hits.size(); }
 
+  // The UI roles of components, cached by id: what the UI's own components use instead of
+  // GetComponent<T>() in per-frame work.
+  UiComponentIndex& ComponentIndex() const { return _index; }
+
   // Canvases register themselves.
   void AddCanvas(Canvas& canvas);
   void RemoveCanvas(Canvas& canvas);
@@ -63,7 +68,12 @@ class UiSystem {
  private:
   struct Hit {
     ObjectId object;
-    Mat4 screenToLocal;
+    // Screen -> local for what is drawn: local (x, y, 0) lands on screen (x, y) through the matrix's
+    // x/y block, so hit tests invert that 2 x 2 block. A flattened (zero-scale, edge-on) target
+    // has none and is never hit.
+    bool invertible;
+    Vec2 origin;             // the screen point of the local origin
+    float inverse[2][2];     // [row][column]
     Rect rect;
     bool clipped;
     Rect clip;
@@ -86,7 +96,10 @@ class UiSystem {
   void PointerMove(Pointer& ptr, Vec2 p, bool isTouch);
   void PointerUp(Pointer& ptr, Vec2 p);
   Pointer* FindPointer(int id);
+  static Hit MakeHit(ObjectId object, const Mat4& localToScreen, const Rect& rect, bool clipped, const Rect& clip);
   void LayoutAndBuild();
+  // The nearest active and enabled canvas on `g` or above it.
+  Canvas* CanvasInParents(GameObject* g) const;
   void Visit(GameObject& g, Vec2 parentSize, Vec2 parentPivot, const Mat4& canvasToScreen, float alpha,
              bool raycasts, bool clipped, Rect clip, bool isRoot);
 
@@ -98,6 +111,7 @@ class UiSystem {
   UiTexture _emptyTexture;
   UiDrawList _drawList;
   UiMeshBuilder _builder;
+  mutable UiComponentIndex _index;
   std::vector<Hit> _hits;
   std::vector<Canvas*> _canvases;
   std::array<Pointer, 12> _pointers{};

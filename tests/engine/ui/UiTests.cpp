@@ -270,3 +270,57 @@ TEST_F(UiWorld, AButtonInASceneFileCallsTheMethodItIsBoundTo) {
   EXPECT_EQ(log.CountContaining("unknown method \"ClickCounter.Nope\""), 1u);
   EXPECT_EQ(world.FindScene("Bad"), nullptr);
 }
+
+TEST_F(UiWorld, ComponentsAddedOrRemovedAfterTheFirstFrameTakeEffectOnTheNext) {
+  mb::GameObject* panel = Element("Panel", {540, 960}, {600, 600});
+  panel->GetComponent<mb::Image>()->raycastTarget = false;
+  mb::GameObject* g = Element("Button", {300, 300}, {200, 200}, panel);
+  auto* button = g->AddComponent<mb::Button>();
+  Step();
+  ASSERT_EQ(ui.Raycast({540, 960}), g);
+  auto* group = panel->AddComponent<mb::CanvasGroup>();
+  group->blocksRaycasts = false;
+  Step();
+  EXPECT_EQ(ui.Raycast({540, 960}), nullptr);
+  group->blocksRaycasts = true;
+  group->interactable = false;
+  Step();
+  EXPECT_EQ(ui.Raycast({540, 960}), g);
+  EXPECT_FALSE(button->IsInteractable());
+  world.Destroy(group);
+  Step(2);
+  EXPECT_TRUE(button->IsInteractable());
+  // A mask added later clips the button where it leaves the panel.
+  g->GetComponent<mb::RectTransform>()->anchoredPosition = {600, 300};
+  Step();
+  ASSERT_EQ(ui.Raycast({540 + 250, 960}), g);
+  panel->AddComponent<mb::RectMask>();
+  Step();
+  EXPECT_EQ(ui.Raycast({540 + 250, 960}), g);
+  EXPECT_EQ(ui.Raycast({540 + 350, 960}), nullptr);
+}
+
+TEST_F(UiWorld, HitTestsFollowTheDrawnShapeOfTurnedTiltedAndFlattenedElements) {
+  mb::GameObject* diamond = Element("Diamond", {540, 960}, {200, 200});
+  diamond->GetTransform().SetLocalEulerAngles({0, 0, 45});
+  mb::GameObject* tilted = Element("Tilted", {540, 400}, {200, 200});
+  tilted->GetTransform().SetLocalEulerAngles({0, 60, 0});  // turned about y: drawn half as wide
+  Element("Popping", {540, 1500}, {200, 200})->GetTransform().SetLocalScale({0, 0, 1});  // a pop-in's start
+  Step();
+  struct Case {
+    mb::Vec2 point;
+    mb::GameObject* expected;
+  } cases[] = {
+      {{540 + 130, 960}, diamond},     // a tip, outside the unrotated square
+      {{540 + 90, 960 + 90}, nullptr},  // a corner of the unrotated square, outside the diamond
+      {{540, 960}, diamond},
+      {{540 + 45, 400}, tilted},
+      {{540 + 60, 400}, nullptr},
+      {{540, 1500}, nullptr},
+      {{50, 50}, nullptr},  // near the screen origin, where a flattened target's local space collapses
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.point.x << ", " << k.point.y);
+    EXPECT_EQ(ui.Raycast(k.point), k.expected);
+  }
+}
