@@ -1,5 +1,6 @@
 #include "app/headless/HeadlessRunner.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,6 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/common/AppSetup.h"
+#include "engine/Engine.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingAudioDevice.h"
+#include "engine/camera/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -26,7 +33,10 @@ const char* RunnerUsage() {
          "  --step SECONDS      fixed time step (default 1/60)\n"
          "  --until-log TEXT    stop after the frame that logs a line containing TEXT\n"
          "  --summary FILE|-    write a JSON summary (\"-\" for stdout)\n"
-         "  --quiet             only errors on stderr\n";
+         "  --quiet             only errors on stderr\n"
+         "  --screen WxH        screen size in pixels (default 1080x1920)\n"
+         "  --screenshot FILE   render offscreen to a PNG at the last frame (or --screenshot-frame N)\n"
+         "  --screenshot-frame N, --screenshot-size WxH (default 540x960)\n";
 }
 
 bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& o, std::string& error, bool& help) {
@@ -82,6 +92,25 @@ bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& o, std::string& er
       ok = value(o.untilLog);
     } else if (a == "--summary") {
       ok = value(o.summaryFile);
+    } else if (a == "--screen" || a == "--screenshot-size") {
+      std::string v;
+      ok = value(v);
+      int w = 0, h = 0;
+      if (ok && (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192)) {
+        error = a + " needs WxH, e.g. 540x960";
+        ok = false;
+      }
+      if (ok && a == "--screen") {
+        o.screenWidth = w;
+        o.screenHeight = h;
+      } else if (ok) {
+        o.screenshotWidth = w;
+        o.screenshotHeight = h;
+      }
+    } else if (a == "--screenshot") {
+      ok = value(o.screenshotFile);
+    } else if (a == "--screenshot-frame") {
+      ok = number(o.screenshotFrame);
     } else if (a == "--quiet") {
       o.quiet = true;
     } else {
@@ -128,12 +157,23 @@ RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const 
     return result;
   }
 
-  World world(FindAssetDirectory(options.assetDirectory, argv0));
+  Engine engine(EngineOptions{FindAssetDirectory(options.assetDirectory, argv0), nullptr, nullptr});
+  World& world = engine.GetWorld();
   world.App().dataDirectory = dataDir;
+  world.App().screenSize = {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)};
   ApplyBuildSettings(world);
   world.GetRandom().Seed(options.seed);
   world.Scenes().SetBlockingLoads(true);
   HeadlessBackend backend(options.step);
+  // Scripts press UI elements at their rectangle's centre, and 3D objects where the main camera shows them.
+  backend.SetScreenPointResolver([&engine](World& w, GameObject& g, Vec2& out) {
+    if (engine.Ui().ScreenPointOf(g, out)) return true;
+    Camera* cam = Camera::Main(w);
+    if (!cam) return false;
+    Vec3 s = cam->WorldToScreenPoint(g.GetTransform().Position(), w.App().screenSize);
+    out = {s.x, s.y};
+    return s.z > 0;
+  });
   uint64_t scriptEnd = script.endFrame;
   bool hasScript = !script.events.empty();
   backend.SetScript(std::move(script));
@@ -147,6 +187,7 @@ RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const 
   uint64_t frames = options.frames;
   if (frames == 0) frames = hasScript ? scriptEnd + 60 : 600;
 
+  bool screenshotTaken = false;
   for (uint64_t f = 0; f < frames; ++f) {
     if (!backend.BeginFrame(world)) {
       result.quit = true;
@@ -155,6 +196,12 @@ RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const 
     world.Step(backend.FrameDelta());
     backend.EndFrame(world);
     ++result.frames;
+    bool last = result.frames == frames;
+    if (!options.screenshotFile.empty() && !screenshotTaken &&
+        (options.screenshotFrame ? result.frames == options.screenshotFrame : last)) {
+      screenshotTaken = RenderOffscreenPng(world, options.screenshotWidth, options.screenshotHeight, options.screenshotFile);
+      if (!screenshotTaken) Log::Error("[Headless] No screenshot: offscreen rendering is not available");
+    }
     if (!options.untilLog.empty() && memory.Contains(options.untilLog)) {
       result.untilReached = true;
       break;
@@ -174,6 +221,11 @@ RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const 
       {"dataDirectory", dataDir},
   };
   if (!options.untilLog.empty()) summary["untilReached"] = result.untilReached;
+  if (!options.screenshotFile.empty()) summary["screenshot"] = screenshotTaken ? nlohmann::json(options.screenshotFile) : nlohmann::json(false);
+  nlohmann::json played = nlohmann::json::array();
+  if (const RecordingAudioDevice* rec = engine.Audio().Recording())
+    for (const auto& p : rec->History()) played.push_back(p.clip);
+  summary["sounds"] = played;
   nlohmann::json scenes = nlohmann::json::array();
   for (const auto& s : world.LoadedScenes()) scenes.push_back(s->Name());
   summary["scenes"] = scenes;

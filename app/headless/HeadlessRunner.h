@@ -23,6 +23,12 @@ struct RunnerOptions {
   uint64_t seed = 1;
   float step = 1.0f / 60.0f;
   bool quiet = false;         // no log lines on stderr below errors
+  int screenWidth = 1080;     // the phone the headless game pretends to be
+  int screenHeight = 1920;
+  std::string screenshotFile;  // render offscreen to this PNG
+  uint64_t screenshotFrame = 0;  // 0: the last frame
+  int screenshotWidth = 540;
+  int screenshotHeight = 960;
 };
 
 // Parses the command line; false and `error` on a bad option. `--help` sets `help`.

@@ -47,6 +47,7 @@ mb::RunnerOptions Options(const TempDir& dir, std::string script) {
   o.scene = "Demo";
   o.scriptText = std::move(script);
   o.dataDirectory = dir.Str();
+  o.assetDirectory = MB_BUILD_DIR "/assets";  // the built assets: sounds and the font are generated there
   o.quiet = true;
   return o;
 }

@@ -1,0 +1,16 @@
+// Scene-file registration of BlobShadow.
+#include "engine/render/BlobShadow.h"
+
+#include "engine/core/Serialization.h"
+
+namespace mb {
+
+MB_REGISTER_COMPONENT(BlobShadow, [](TypeBuilder<BlobShadow>& t) {
+  t.Field("radius", &BlobShadow::radius);
+  t.Field("opacity", &BlobShadow::opacity);
+  t.Field("probeGround", &BlobShadow::probeGround);
+  t.Field("groundHeight", &BlobShadow::groundHeight);
+  t.Field("fadeHeight", &BlobShadow::fadeHeight);
+});
+
+}  // namespace mb

@@ -1,0 +1,14 @@
+// Scene-file registration of FaceSprite.
+#include "engine/render/FaceSprite.h"
+
+#include "engine/core/Serialization.h"
+
+namespace mb {
+
+MB_REGISTER_COMPONENT(FaceSprite, [](TypeBuilder<FaceSprite>& t) {
+  t.Field("expression", &FaceSprite::expression);
+  t.Field("color", &FaceSprite::color);
+  t.Field("cheekColor", &FaceSprite::cheekColor);
+});
+
+}  // namespace mb

@@ -1,0 +1,17 @@
+// Scene-file registration of MeshRenderer.
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/core/Serialization.h"
+
+namespace mb {
+
+MB_REGISTER_COMPONENT(MeshRenderer, [](TypeBuilder<MeshRenderer>& t) {
+  t.Field("mesh", &MeshRenderer::mesh);
+  t.Field("color", &MeshRenderer::color);
+  t.Field("texture", &MeshRenderer::texture);
+  t.Field("textureScale", &MeshRenderer::textureScale);
+  t.Field("lit", &MeshRenderer::lit);
+  t.Field("sheen", &MeshRenderer::sheen);
+});
+
+}  // namespace mb

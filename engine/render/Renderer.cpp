@@ -1,0 +1,447 @@
+// The renderer's GL side: meshes, programs, textures and per-frame instance uploads.
+#include "engine/render/Renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/PixelImage.h"
+#include "engine/render/Shaders.h"
+
+namespace mb {
+
+namespace {
+
+constexpr size_t kMeshKinds = static_cast<size_t>(MeshKind::Count);
+constexpr size_t kDetails = static_cast<size_t>(MeshDetail::Count);
+constexpr size_t kMeshSlots = kMeshKinds * kDetails;
+size_t SlotOf(MeshKind kind, MeshDetail detail) {
+  return static_cast<size_t>(kind) * kDetails + static_cast<size_t>(detail);
+}
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+};
+
+// Uniform locations every program shares (-1 where a program does not use one).
+struct CommonUniforms {
+  GLint viewProj = -1, cameraPos = -1, cameraForward = -1, fog = -1, fogColor = -1;
+  void Find(const GlProgram& p) {
+    viewProj = p.Uniform("uViewProj");
+    cameraPos = p.Uniform("uCameraPos");
+    cameraForward = p.Uniform("uCameraForward");
+    fog = p.Uniform("uFog");
+    fogColor = p.Uniform("uFogColor");
+  }
+};
+
+GpuMesh Upload(const MeshData& data) {
+  GpuMesh m;
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ibo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)), data.indices.data(),
+               GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glBindVertexArray(0);
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
+  return m;
+}
+
+// A quad of corners (-1..1, -1..1) for shadows and particles, drawn as a 4-vertex strip.
+GpuMesh UploadCornerQuad() {
+  static const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+  GpuMesh m;
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindVertexArray(0);
+  return m;
+}
+
+void Release(GpuMesh& m) {
+  if (m.vao) glDeleteVertexArrays(1, &m.vao);
+  if (m.vbo) glDeleteBuffers(1, &m.vbo);
+  if (m.ibo) glDeleteBuffers(1, &m.ibo);
+  m = GpuMesh{};
+}
+
+GLuint UploadTexture(const PixelImage& image) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return t;
+}
+
+// Points the per-instance inputs `firstLocation`.. at `vec4Count` consecutive vec4s of an instance
+// record, starting at instance `first`.
+void BindInstances(GLuint buffer, GLuint firstLocation, int vec4Count, size_t stride, size_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  for (int k = 0; k < vec4Count; ++k) {
+    GLuint loc = firstLocation + static_cast<GLuint>(k);
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<void*>(first * stride + static_cast<size_t>(k) * 16));
+    glVertexAttribDivisor(loc, 1);
+  }
+}
+
+// Streams `bytes` into `buffer`, orphaning the old storage so the driver need not wait for the GPU.
+void StreamInstances(GLuint buffer, GLsizeiptr& capacity, const void* data, size_t bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  auto size = static_cast<GLsizeiptr>(bytes);
+  if (size > capacity) {
+    capacity = size + size / 2;
+  }
+  glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+  if (size > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, size, data);
+}
+
+}  // namespace
+
+struct Renderer::Gl {
+  bool ready = false;
+  bool desktop = false;
+  GlProgram meshProgram, faceProgram, shadowProgram, particleProgram;
+  CommonUniforms meshCommon, faceCommon, shadowCommon, particleCommon;
+  GLint lightDir = -1, lightColor = -1, ambient = -1, groundAmbient = -1, rim = -1, texture = -1;
+  GLint particleRight = -1, particleUp = -1;
+  std::array<GpuMesh, kMeshSlots> meshes{};  // by SlotOf
+  std::array<GLsizei, kMeshSlots> triangles{};
+  GpuMesh facePatch, quad;
+  GLuint meshInstances = 0, faceInstances = 0, shadowInstances = 0, particleInstances = 0;
+  GLsizeiptr meshCapacity = 0, faceCapacity = 0, shadowCapacity = 0, particleCapacity = 0;
+  GLuint white = 0;
+  std::vector<GLuint> textures;  // by DrawList texture index; 0 until first used
+  std::vector<GLuint> ownedTextures;
+
+  void ReleaseAll() {
+    meshProgram.Release();
+    faceProgram.Release();
+    shadowProgram.Release();
+    particleProgram.Release();
+    for (GpuMesh& m : meshes) Release(m);
+    Release(facePatch);
+    Release(quad);
+    GLuint buffers[] = {meshInstances, faceInstances, shadowInstances, particleInstances};
+    for (GLuint b : buffers)
+      if (b) glDeleteBuffers(1, &b);
+    meshInstances = faceInstances = shadowInstances = particleInstances = 0;
+    if (!ownedTextures.empty()) glDeleteTextures(static_cast<GLsizei>(ownedTextures.size()), ownedTextures.data());
+    ownedTextures.clear();
+    textures.clear();
+    white = 0;
+    ready = false;
+  }
+};
+
+Renderer::Renderer(World& world) : _world(world), _gl(std::make_unique<Gl>()) {
+  if (!_world.Get<Renderer>()) _world.Provide<Renderer>(this);
+}
+
+Renderer::~Renderer() {
+  SetAutoRender(false);
+  if (_world.Get<Renderer>() == this) _world.Provide<Renderer>(nullptr);
+  if (_gl->ready) _gl->ReleaseAll();
+}
+
+bool Renderer::Initialized() const { return _gl->ready; }
+
+const Renderer::Stats& Renderer::LastStats() const { return _stats; }
+
+bool Renderer::Initialize(bool desktopGl) {
+  Gl& gl = *_gl;
+  if (gl.ready) gl.ReleaseAll();
+  const GLubyte* version = glGetString(GL_VERSION);
+  if (!version) {
+    Log::Error("[Render] Cannot initialise: no current GL context");
+    return false;
+  }
+  gl.desktop = desktopGl;
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }  // errors left by the caller are not ours
+  std::string error;
+  bool ok = gl.meshProgram.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, desktopGl, error) &&
+            gl.faceProgram.Build("face", shaders::kFaceVertex, shaders::kFaceFragment, desktopGl, error) &&
+            gl.shadowProgram.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, desktopGl, error) &&
+            gl.particleProgram.Build("particle", shaders::kParticleVertex, shaders::kParticleFragment, desktopGl, error);
+  if (!ok) {
+    Log::Error("[Render] Cannot initialise on " + std::string(reinterpret_cast<const char*>(version)) + ": " + error);
+    gl.ReleaseAll();
+    return false;
+  }
+  gl.meshCommon.Find(gl.meshProgram);
+  gl.faceCommon.Find(gl.faceProgram);
+  gl.shadowCommon.Find(gl.shadowProgram);
+  gl.particleCommon.Find(gl.particleProgram);
+  gl.lightDir = gl.meshProgram.Uniform("uLightDir");
+  gl.lightColor = gl.meshProgram.Uniform("uLightColor");
+  gl.ambient = gl.meshProgram.Uniform("uAmbient");
+  gl.groundAmbient = gl.meshProgram.Uniform("uGroundAmbient");
+  gl.rim = gl.meshProgram.Uniform("uRim");
+  gl.texture = gl.meshProgram.Uniform("uTexture");
+  gl.particleRight = gl.particleProgram.Uniform("uCameraRight");
+  gl.particleUp = gl.particleProgram.Uniform("uCameraUp");
+
+  for (size_t k = 0; k < kMeshKinds; ++k)
+    for (size_t d = 0; d < kDetails; ++d) {
+      auto kind = static_cast<MeshKind>(k);
+      auto detail = static_cast<MeshDetail>(d);
+      if (detail != MeshDetail::Full && !MeshBuilder::HasCoarseDetail(kind)) continue;
+      MeshData data = MeshBuilder::Build(kind, detail);
+      gl.meshes[SlotOf(kind, detail)] = Upload(data);
+      gl.triangles[SlotOf(kind, detail)] = static_cast<GLsizei>(data.TriangleCount());
+    }
+  gl.facePatch = Upload(MeshBuilder::FacePatch());
+  gl.quad = UploadCornerQuad();
+  GLuint buffers[4];
+  glGenBuffers(4, buffers);
+  gl.meshInstances = buffers[0];
+  gl.faceInstances = buffers[1];
+  gl.shadowInstances = buffers[2];
+  gl.particleInstances = buffers[3];
+  gl.meshCapacity = gl.faceCapacity = gl.shadowCapacity = gl.particleCapacity = 0;
+
+  PixelImage white;
+  white.width = white.height = 1;
+  white.rgba = {255, 255, 255, 255};
+  gl.white = UploadTexture(white);
+  gl.ownedTextures.push_back(gl.white);
+  gl.textures.assign(1, gl.white);
+
+  GLenum err = glGetError();
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (err != GL_NO_ERROR) {
+    Log::Error("[Render] Cannot initialise: GL error " + std::to_string(err) + " while creating resources");
+    gl.ReleaseAll();
+    return false;
+  }
+  gl.ready = true;
+  _warnedNotReady = false;
+  return true;
+}
+
+void Renderer::SetAutoRender(bool enabled, int x, int y, int width, int height) {
+  _autoRect[0] = x;
+  _autoRect[1] = y;
+  _autoRect[2] = width;
+  _autoRect[3] = height;
+  if (enabled && !_autoRenderCallback) {
+    _autoRenderCallback =
+        _world.AddStageCallback(FrameStage::Render, [this] { Render(_autoRect[0], _autoRect[1], _autoRect[2], _autoRect[3]); });
+  } else if (!enabled && _autoRenderCallback) {
+    _world.RemoveStageCallback(_autoRenderCallback);
+    _autoRenderCallback = 0;
+  }
+}
+
+void Renderer::Render(int x, int y, int width, int height) {
+  auto start = std::chrono::steady_clock::now();
+  _stats = Stats{};
+  Gl& gl = *_gl;
+  if (!gl.ready) {
+    if (!_warnedNotReady) Log::Error("[Render] Render called before a successful Initialize; nothing drawn");
+    _warnedNotReady = true;
+    return;
+  }
+  if (width <= 0 || height <= 0) return;
+
+  _drawList.Build(_world, static_cast<float>(width) / static_cast<float>(height));
+  const FrameView& view = _drawList.View();
+  const RenderEnvironment& env = _drawList.Environment();
+  if (!view.hasCamera && !_warnedNoCamera) Log::Warning("[Render] No main camera (an enabled Camera tagged \"MainCamera\"); clearing only");
+  _warnedNoCamera = !view.hasCamera;
+
+  glViewport(x, y, width, height);
+  glScissor(x, y, width, height);
+  glEnable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(view.background.r, view.background.g, view.background.b, 1);
+  glClearDepthf(1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  if (!view.hasCamera) {
+    _stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return;
+  }
+
+  // Uniforms every program shares.
+  const float fogRange = env.fogEnd - env.fogStart;
+  const float fog[4] = {env.fogStart, fogRange > 1e-4f ? 1.0f / fogRange : 1e4f, env.fogEnabled ? 1.0f : 0.0f, 0};
+  auto setCommon = [&](const GlProgram& p, const CommonUniforms& u) {
+    p.Use();
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, view.viewProjection.Data());
+    glUniform3f(u.cameraPos, view.position.x, view.position.y, view.position.z);
+    glUniform3f(u.cameraForward, view.forward.x, view.forward.y, view.forward.z);
+    glUniform4fv(u.fog, 1, fog);
+    glUniform3f(u.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
+  };
+
+  // Uploads: one stream per kind of instance.
+  const auto& instances = _drawList.MeshInstances();
+  StreamInstances(gl.meshInstances, gl.meshCapacity, instances.data(), instances.size() * sizeof(MeshInstance));
+  const auto& faces = _drawList.Faces();
+  const auto& shadows = _drawList.Shadows();
+  const auto& particles = _drawList.Particles();
+  if (!faces.empty()) StreamInstances(gl.faceInstances, gl.faceCapacity, faces.data(), faces.size() * sizeof(FaceInstance));
+  if (!shadows.empty()) StreamInstances(gl.shadowInstances, gl.shadowCapacity, shadows.data(), shadows.size() * sizeof(ShadowInstance));
+  if (!particles.empty())
+    StreamInstances(gl.particleInstances, gl.particleCapacity, particles.data(), particles.size() * sizeof(ParticleInstance));
+
+  // Textures named for the first time are resolved now: built-ins, then files under the assets.
+  while (gl.textures.size() < _drawList.TextureCount()) {
+    const std::string& name = _drawList.TextureName(static_cast<uint16_t>(gl.textures.size()));
+    PixelImage image;
+    std::string error;
+    GLuint t = gl.white;
+    if (ImageCodec::Builtin(name, image)) {
+      t = UploadTexture(image);
+    } else {
+      std::string path = _world.Assets().Root() + "/textures/" + name + ".png";
+      if (ImageCodec::LoadFile(path, image, error)) {
+        t = UploadTexture(image);
+      } else {
+        Log::Warning("[Render] Texture \"" + name + "\" unavailable (" + path + ": " + error + "); drawing untextured");
+      }
+    }
+    if (t != gl.white) gl.ownedTextures.push_back(t);
+    gl.textures.push_back(t);
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glDisable(GL_BLEND);
+
+  setCommon(gl.meshProgram, gl.meshCommon);
+  Vec3 toLight = -env.lightDirection;
+  glUniform3f(gl.lightDir, toLight.x, toLight.y, toLight.z);
+  glUniform3f(gl.lightColor, env.lightColor.r, env.lightColor.g, env.lightColor.b);
+  glUniform3f(gl.ambient, env.ambientColor.r, env.ambientColor.g, env.ambientColor.b);
+  glUniform3f(gl.groundAmbient, env.groundAmbientColor.r, env.groundAmbientColor.g, env.groundAmbientColor.b);
+  glUniform1f(gl.rim, env.rimStrength);
+  glUniform1i(gl.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  auto drawMeshBatch = [&](const DrawBatch& b) {
+    const size_t slot = SlotOf(b.mesh, MeshBuilder::HasCoarseDetail(b.mesh) ? b.detail : MeshDetail::Full);
+    const GpuMesh& m = gl.meshes[slot];
+    glBindVertexArray(m.vao);
+    BindInstances(gl.meshInstances, 3, 6, sizeof(MeshInstance), b.first);
+    glBindTexture(GL_TEXTURE_2D, gl.textures[b.texture]);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(b.count));
+    ++_stats.drawCalls;
+    _stats.triangles += gl.triangles[slot] * static_cast<int>(b.count);
+  };
+  const auto& batches = _drawList.MeshBatches();
+  size_t firstTransparent = 0;
+  while (firstTransparent < batches.size() && !batches[firstTransparent].transparent) drawMeshBatch(batches[firstTransparent++]);
+
+  // Blended passes: no depth writes, so they never hide one another.
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1, -4);
+
+  if (!shadows.empty()) {
+    setCommon(gl.shadowProgram, gl.shadowCommon);
+    glBindVertexArray(gl.quad.vao);
+    BindInstances(gl.shadowInstances, 3, 2, sizeof(ShadowInstance), 0);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadows.size()));
+    ++_stats.drawCalls;
+    _stats.triangles += 2 * static_cast<int>(shadows.size());
+  }
+  if (!faces.empty()) {
+    setCommon(gl.faceProgram, gl.faceCommon);
+    glBindVertexArray(gl.facePatch.vao);
+    BindInstances(gl.faceInstances, 3, 7, sizeof(FaceInstance), 0);
+    glDrawElementsInstanced(GL_TRIANGLES, gl.facePatch.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(faces.size()));
+    ++_stats.drawCalls;
+    _stats.triangles += gl.facePatch.indexCount / 3 * static_cast<int>(faces.size());
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+
+  if (firstTransparent < batches.size()) {
+    glEnable(GL_CULL_FACE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    setCommon(gl.meshProgram, gl.meshCommon);
+    for (size_t i = firstTransparent; i < batches.size(); ++i) drawMeshBatch(batches[i]);
+    glDisable(GL_CULL_FACE);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  }
+
+  if (!particles.empty()) {
+    setCommon(gl.particleProgram, gl.particleCommon);
+    glUniform3f(gl.particleRight, view.right.x, view.right.y, view.right.z);
+    glUniform3f(gl.particleUp, view.up.x, view.up.y, view.up.z);
+    glBindVertexArray(gl.quad.vao);
+    BindInstances(gl.particleInstances, 3, 3, sizeof(ParticleInstance), 0);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particles.size()));
+    ++_stats.drawCalls;
+    _stats.triangles += 2 * static_cast<int>(particles.size());
+  }
+
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glUseProgram(0);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  _stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool Renderer::ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) {
+  if (!_gl->ready || width <= 0 || height <= 0) return false;
+  const size_t row = static_cast<size_t>(width) * 4;
+  rgba.resize(row * static_cast<size_t>(height));
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  if (glGetError() != GL_NO_ERROR) {
+    Log::Error("[Render] Reading the frame back failed");
+    return false;
+  }
+  // GL rows run bottom to top.
+  for (size_t top = 0, bottom = static_cast<size_t>(height) - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(top * row), rgba.begin() + static_cast<std::ptrdiff_t>((top + 1) * row),
+                     rgba.begin() + static_cast<std::ptrdiff_t>(bottom * row));
+  return true;
+}
+
+}  // namespace mb

@@ -1,0 +1,70 @@
+// The GLES 3 renderer: draws a World from its main camera (engine/camera/Camera.h). Meshes are drawn
+// instanced by mesh and texture, then blob shadows, faces, transparent meshes and particles, all under
+// one linear fog (RenderSettings). A service: the first Renderer of a world provides itself
+// (world.Get<Renderer>()).
+//
+// Also here: PNG writing and headless screenshots through an offscreen EGL context.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+
+namespace mb {
+
+class World;
+
+class Renderer {
+ public:
+  explicit Renderer(World& world);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Needs a current GLES 3.0 (or GL 3.3 core) context; false and one log line when it fails. The GL
+  // objects belong to that context: destroy the Renderer while it is still current.
+  bool Initialize(bool desktopGl = false);
+  bool Initialized() const;
+  // Draws the world from the main camera into the current framebuffer's rectangle (pixels, origin
+  // bottom-left); clears it with the camera's backgroundColor first. Leaves GL with no program or
+  // vertex array bound, blending off and depth writes on.
+  void Render(int x, int y, int width, int height);
+  // RGBA8, rows top to bottom, from the current read framebuffer.
+  bool ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba);
+
+  struct Stats {
+    int drawCalls = 0;
+    int triangles = 0;
+    double cpuMs = 0;
+  };
+  const Stats& LastStats() const;
+
+  // Draws into the rectangle at every frame's render stage (FrameStage::Render) while enabled; off by
+  // default, so a Renderer draws only when asked. The context must be current during World::Step.
+  void SetAutoRender(bool enabled, int x = 0, int y = 0, int width = 0, int height = 0);
+  // The last frame's gathered drawables (for tools and tests).
+  const DrawList& LastDrawList() const { return _drawList; }
+
+ private:
+  struct Gl;
+  World& _world;
+  std::unique_ptr<Gl> _gl;
+  DrawList _drawList;
+  Stats _stats;
+  int _autoRenderCallback = 0;
+  int _autoRect[4] = {0, 0, 0, 0};
+  bool _warnedNotReady = false;
+  bool _warnedNoCamera = false;
+};
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+// Headless: creates an offscreen EGL context (EGL_PLATFORM_SURFACELESS_MESA or a pbuffer; no display
+// needed), renders the world once at width x height and writes a PNG. False and one log line on
+// failure (for example no EGL): callers skip. Restores the thread's previous EGL context.
+bool RenderOffscreenPng(World& world, int width, int height, const std::string& path);
+
+}  // namespace mb

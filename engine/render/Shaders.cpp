@@ -1,0 +1,245 @@
+// The renderer's shaders. Colours are treated as display values (no gamma conversion): the palette is
+// chosen on screen, and pastel tones survive the lighting better that way.
+#include "engine/render/Shaders.h"
+
+namespace mb::shaders {
+
+// Linear fog along the view direction, shared by every fragment shader.
+#define MB_FOG_GLSL                                                         \
+  "uniform vec3 uCameraPos;\n"                                              \
+  "uniform vec3 uCameraForward;\n"                                          \
+  "uniform vec4 uFog;\n" /* start, 1 / (end - start), enabled, unused */    \
+  "uniform vec3 uFogColor;\n"                                               \
+  "float FogFactor(vec3 worldPos) {\n"                                      \
+  "  float d = dot(worldPos - uCameraPos, uCameraForward);\n"               \
+  "  return uFog.z * clamp((d - uFog.x) * uFog.y, 0.0, 1.0);\n"             \
+  "}\n"
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iParams;
+uniform mat4 uViewProj;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vParams;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  // Without skew the inverse transpose is the matrix divided by its squared column scales.
+  mat3 m = mat3(model);
+  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  vNormal = m * (aNormal / max(s2, vec3(1e-8)));
+  vWorldPos = world.xyz;
+  vUv = aUv * iParams.zw;
+  vColor = iColor;
+  vParams = iParams;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragment = MB_FOG_GLSL R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vParams;
+uniform sampler2D uTexture;
+uniform vec3 uLightDir;  // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
+uniform float uRim;
+out vec4 fragColor;
+void main() {
+  vec4 base = vColor * texture(uTexture, vUv);
+  vec3 color = base.rgb;
+  if (vParams.y > 0.5) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCameraPos - vWorldPos);
+    float sheen = vParams.x;
+    // Wrapped diffuse: the terminator slides round to the back, so bodies look soft.
+    float diffuse = clamp((dot(n, uLightDir) + 0.5) / 1.5, 0.0, 1.0);
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+    color = base.rgb * (ambient + uLightColor * diffuse);
+    // Jelly: light scattered inside keeps the shaded side rich rather than grey.
+    color += sheen * 0.35 * base.rgb * base.rgb * (1.0 - diffuse);
+    float facing = clamp(dot(n, v), 0.0, 1.0);
+    float rim = pow(1.0 - facing, 3.0);
+    color += uRim * sheen * rim * mix(base.rgb, vec3(1.0), 0.6);
+    vec3 h = normalize(uLightDir + v);
+    float highlight = pow(max(dot(n, h), 0.0), mix(20.0, 90.0, sheen));
+    color += sheen * 0.7 * highlight * (uLightColor + vec3(0.35));
+  }
+  color = mix(color, uFogColor, FogFactor(vWorldPos));
+  fragColor = vec4(color, base.a);
+}
+)";
+
+const char* const kFaceVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iCheek;
+layout(location = 9) in vec4 iParams;
+uniform mat4 uViewProj;
+out vec3 vWorldPos;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vCheek;
+flat out int vExpression;
+void main() {
+  vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+  vWorldPos = world.xyz;
+  vUv = aUv;
+  vColor = iColor;
+  vCheek = iCheek;
+  vExpression = int(iParams.x + 0.5);
+  gl_Position = uViewProj * world;
+}
+)";
+
+// Distances in face units: the patch spans -1..1 on both axes. Each feature is a signed distance,
+// antialiased by its screen-space derivative.
+const char* const kFaceFragment = MB_FOG_GLSL R"(
+in vec3 vWorldPos;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vCheek;
+flat in int vExpression;
+out vec4 fragColor;
+
+float Ellipse(vec2 p, vec2 r) {
+  float k = length(p / r);
+  return (k - 1.0) * min(r.x, r.y);
+}
+float Segment(vec2 p, vec2 a, vec2 b, float w) {
+  vec2 pa = p - a, ba = b - a;
+  float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+  return length(pa - ba * h) - w;
+}
+// An arc of radius `r` and half-aperture `sc` (sin, cos) opening towards -y, stroked `w` wide.
+float Smile(vec2 p, vec2 sc, float r, float w) {
+  p.x = abs(p.x);
+  p.y = -p.y;
+  return ((sc.y * p.x > sc.x * p.y) ? length(p - sc * r) : abs(length(p) - r)) - w;
+}
+float Coverage(float d) { return clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0); }
+void Over(inout vec4 acc, vec3 color, float a) { acc = vec4(color * a, a) + acc * (1.0 - a); }
+
+void main() {
+  vec2 p = vUv * 2.0 - 1.0;
+  vec4 acc = vec4(0.0);
+  // Cheeks: soft blush under the eyes.
+  float cheek = 1.0 - smoothstep(0.0, 0.2, Ellipse(vec2(abs(p.x) - 0.62, p.y + 0.14), vec2(0.17, 0.11)) + 0.08);
+  Over(acc, vCheek.rgb, cheek * vCheek.a);
+
+  vec2 e = vec2(abs(p.x) - 0.36, p.y - 0.14);
+  float eyes;
+  float mouth;
+  vec2 glint = vec2(0.05, 0.08);
+  if (vExpression == 1) {
+    // Squash: eyes pressed shut into chevrons, a wide open grin.
+    eyes = min(Segment(e, vec2(-0.09, 0.1), vec2(0.07, 0.0), 0.045), Segment(e, vec2(0.07, 0.0), vec2(-0.09, -0.1), 0.045));
+    vec2 m = vec2(p.x, p.y + 0.2);
+    mouth = max(Ellipse(m, vec2(0.26, 0.2)), m.y);
+  } else if (vExpression == 2) {
+    // Stretch: tall surprised eyes and a little round mouth.
+    eyes = Ellipse(e - vec2(0.0, 0.04), vec2(0.1, 0.22));
+    mouth = Ellipse(vec2(p.x, p.y + 0.3), vec2(0.08, 0.1));
+    glint = vec2(0.035, 0.12);
+  } else {
+    eyes = Ellipse(e, vec2(0.12, 0.17));
+    mouth = Smile(vec2(p.x, p.y + 0.08), vec2(0.78, 0.62), 0.2, 0.035);
+  }
+  Over(acc, vColor.rgb, Coverage(min(eyes, mouth)) * vColor.a);
+  if (vExpression != 1) {
+    float g = Ellipse(e - vec2(0.0, 0.04) - glint, vec2(0.045, 0.055));
+    Over(acc, vec3(1.0), Coverage(g) * vColor.a);
+  }
+  float fog = FogFactor(vWorldPos);
+  fragColor = vec4(mix(acc.rgb, uFogColor * acc.a, fog), acc.a);
+}
+)";
+
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 3) in vec4 iCenterRadius;
+layout(location = 4) in vec4 iOpacity;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out vec3 vWorldPos;
+out float vOpacity;
+void main() {
+  vec3 world = iCenterRadius.xyz + vec3(aCorner.x, 0.0, aCorner.y) * iCenterRadius.w + vec3(0.0, 0.01, 0.0);
+  vLocal = aCorner;
+  vWorldPos = world;
+  vOpacity = iOpacity.x;
+  gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const char* const kShadowFragment = MB_FOG_GLSL R"(
+in vec2 vLocal;
+in vec3 vWorldPos;
+in float vOpacity;
+out vec4 fragColor;
+void main() {
+  float r = length(vLocal);
+  float a = vOpacity * (1.0 - smoothstep(0.35, 1.0, r));
+  a *= 1.0 - FogFactor(vWorldPos);
+  fragColor = vec4(vec3(0.16, 0.12, 0.26) * a, a);
+}
+)";
+
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 3) in vec4 iPositionSize;
+layout(location = 4) in vec4 iColor;
+layout(location = 5) in vec4 iRotation;
+uniform mat4 uViewProj;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vLocal;
+out vec3 vWorldPos;
+out vec4 vColor;
+void main() {
+  float a = iRotation.x;
+  vec2 c = vec2(cos(a) * aCorner.x - sin(a) * aCorner.y, sin(a) * aCorner.x + cos(a) * aCorner.y);
+  vec3 world = iPositionSize.xyz + (uCameraRight * c.x + uCameraUp * c.y) * (0.5 * iPositionSize.w);
+  vLocal = aCorner;
+  vWorldPos = world;
+  vColor = iColor;
+  gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const char* const kParticleFragment = MB_FOG_GLSL R"(
+in vec2 vLocal;
+in vec3 vWorldPos;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float r = length(vLocal);
+  float a = vColor.a * (1.0 - smoothstep(0.55, 1.0, r));
+  vec3 color = mix(vColor.rgb, uFogColor, FogFactor(vWorldPos));
+  fragColor = vec4(color * a, a);
+}
+)";
+
+#undef MB_FOG_GLSL
+
+}  // namespace mb::shaders
