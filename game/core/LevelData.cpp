@@ -1,0 +1,73 @@
+// Level records: merge and JSON form.
+#include "game/core/LevelData.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "game/persistence/SaveData.h"
+
+namespace mallowby {
+
+void LevelData::Merge(const LevelData& run) {
+  if (run.isCleared) isCleared = true;
+  star = std::max(star, run.star);
+  mileage = std::max(mileage, run.mileage);
+  coin = std::max(coin, run.coin);
+}
+
+std::string LevelData::ListToJson(const std::vector<LevelData>& list) {
+  nlohmann::ordered_json target = nlohmann::ordered_json::array();
+  for (const LevelData& d : list) {
+    nlohmann::ordered_json r;
+    r["index"] = d.index;
+    r["isCleared"] = d.isCleared;
+    r["star"] = d.star;
+    // Through the stored float text, so that 12.5f is written 12.5 and 0.1f is written 0.1.
+    r["mileage"] = std::strtod(FormatStoredFloat(d.mileage).c_str(), nullptr);
+    r["coin"] = d.coin;
+    target.push_back(std::move(r));
+  }
+  nlohmann::ordered_json doc;
+  doc["target"] = std::move(target);
+  return doc.dump();
+}
+
+namespace {
+int IntOr(const nlohmann::json& j, const char* key, int fallback) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number_integer()) return fallback;
+  long long v = it->get<long long>();
+  return v < INT_MIN || v > INT_MAX ? fallback : static_cast<int>(v);
+}
+}  // namespace
+
+bool LevelData::ListFromJson(const std::string& text, std::vector<LevelData>& out, std::string& error) {
+  auto doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    error = "not a JSON object";
+    return false;
+  }
+  auto it = doc.find("target");
+  if (it == doc.end() || !it->is_array()) {
+    error = "no \"target\" array";
+    return false;
+  }
+  out.clear();
+  for (const auto& r : *it) {
+    LevelData d;
+    if (r.is_object()) {
+      d.index = IntOr(r, "index", 0);
+      if (auto c = r.find("isCleared"); c != r.end() && c->is_boolean()) d.isCleared = c->get<bool>();
+      d.star = IntOr(r, "star", 0);
+      if (auto m = r.find("mileage"); m != r.end() && m->is_number()) d.mileage = m->get<float>();
+      d.coin = IntOr(r, "coin", 0);
+    }
+    out.push_back(d);
+  }
+  return true;
+}
+
+}  // namespace mallowby

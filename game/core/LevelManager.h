@@ -1,0 +1,60 @@
+// The level list, the current level and every level's stored record. Loads the current level's
+// scene additively on top of "Manager", replaces it on next, pick, retry and home, and merges each
+// run's result into the level's record before writing the save file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/reactive/Reactive.h"
+#include "game/core/LevelData.h"
+#include "game/core/Singleton.h"
+
+namespace mb {
+class SceneOperation;
+}
+
+namespace mallowby {
+
+class LevelManager final : public Singleton<LevelManager> {
+ public:
+  // Scene-set: the built-in level list (used when the remote list names none of our scenes), and a
+  // second list that nothing selects.
+  std::vector<std::string> _sceneNamesA;
+  std::vector<std::string> _sceneNamesB;
+  // Progress of the oldest level load in flight, 0 to 1.
+  mb::Observable<float> LoadingProgress{0};
+
+  int currentLevel() const { return _currentLevel; }
+  const std::vector<LevelData>& dataList() const { return _dataList; }
+  const std::vector<std::string>& sceneNames() const { return _sceneNames; }
+
+  void LoadLevel(int num);
+  void LoadNextLevel();
+  void LoadCurrentLevel();
+  void UnloadCurrentLevel();
+  void Save(const LevelData& currentData);
+  void CompleteAll();
+  void Clear();
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  void SetSceneNames();
+  void ReadStoredData();
+  void LoadLevel(const std::string& levelName);
+  void UnloadLevel(const std::string& levelName);
+  void OnLoadOperationComplete(mb::SceneOperation& op);
+  const std::string* SceneOf(int level) const;
+
+  std::vector<std::string> _sceneNames;
+  int _currentLevel = 0;
+  std::vector<std::shared_ptr<mb::SceneOperation>> _loadOperations;
+  std::vector<LevelData> _dataList;
+  bool _isLoading = true;
+};
+
+}  // namespace mallowby

@@ -1,0 +1,184 @@
+// The play state machine and the end of a run.
+#include "game/core/PlayManager.h"
+
+#include <cmath>
+
+#include "engine/audio/Haptics.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/UiEvent.h"
+#include "game/core/GameManager.h"
+#include "game/core/InteractionManager.h"
+#include "game/core/LevelManager.h"
+#include "game/core/StageManager.h"
+#include "game/economy/AdManager.h"
+#include "game/economy/CoinManager.h"
+#include "game/persistence/RemoteSettings.h"
+#include "game/persistence/SaveData.h"
+#include "game/services/LogManager.h"
+
+namespace mallowby {
+
+MB_REGISTER_COMPONENT(PlayManager, [](mb::TypeBuilder<PlayManager>& t) {
+  t.Field("fogColors", &PlayManager::_fogColors);
+  t.Field("skyColors", &PlayManager::_skyColors);
+  t.Field("preEnemy", &PlayManager::_preEnemy);
+});
+MB_REGISTER_UI_METHOD(PlayManager, Home);
+MB_REGISTER_UI_METHOD(PlayManager, CharacterSelect);
+MB_REGISTER_UI_METHOD(PlayManager, Loading);
+MB_REGISTER_UI_METHOD(PlayManager, Next);
+
+namespace {
+int CurrentLevel() {
+  auto* lm = LevelManager::Instance();
+  return lm ? lm->currentLevel() : 0;
+}
+bool LevelCleared(int level) {
+  auto* lm = LevelManager::Instance();
+  return lm && level >= 0 && static_cast<size_t>(level) < lm->dataList().size() &&
+         lm->dataList()[static_cast<size_t>(level)].isCleared;
+}
+}  // namespace
+
+void PlayManager::Start() {
+  if (auto* im = InteractionManager::Instance()) {
+    im->OnTouchUp()
+        .Where([this](const mb::Unit&) { return _currentGameState == GameState::Menu; })
+        .Subscribe([this] { StartGame(); })
+        .AddTo(*this);
+  } else {
+    mb::Log::Error("[PlayManager] No InteractionManager: touches cannot start a run");
+  }
+  if (auto* log = LogManager::Instance()) {
+    log->GameStart();
+    if (CurrentLevel() == 0 && !LevelCleared(0)) log->TutorialStart();
+  }
+  _adTimeStamp = Clock::now();
+}
+
+void PlayManager::UpdateState(GameState state) {
+  _state.CurrentGameState = state;
+  _state.PreviousGameState = _currentGameState;
+  _currentGameState = state;
+  _published = true;
+  _onGameStateChanged.OnNext(_state);
+}
+
+void PlayManager::StartGame() {
+  if (auto* log = LogManager::Instance()) log->LevelStart(CurrentLevel());
+  if (SaveData::GetInt("RequestedATE", 0) == 0)
+    if (auto* gm = GameManager::Instance()) gm->ActivateAdvertiserTracking();
+  UpdateState(GameState::Playing);
+  if (auto* stage = StageManager::Instance()) stage->StartGame();
+  if (auto* coins = CoinManager::Instance()) coins->StartGame();
+  // The camera rig reads the play state itself; the stage reframes it for the size.
+  OwnedKey = 0;
+  CurrentStar = 0;
+}
+
+void PlayManager::Goal() { UpdateState(GameState::Goal); }
+
+void PlayManager::EndGame() {
+  mb::Time& time = GetWorld().GetTime();
+  if (time.timeScale < 1) time.timeScale = 1;
+  ShowInterstitialAd(_currentGameState == GameState::Goal);
+  auto* log = LogManager::Instance();
+  auto* coins = CoinManager::Instance();
+  auto* haptics = GetWorld().Get<mb::Haptics>();
+  const int level = CurrentLevel();
+  if (_currentGameState == GameState::Playing) {
+    if (log) log->LevelFail(level, totalDistance > 0 ? CurrentDistance.Value() / totalDistance : 0);
+    if (auto* gm = GameManager::Instance(); gm && gm->isAd) {
+      StartRoutine(RetryForAd());
+      return;
+    }
+    UpdateState(GameState::GameOver);
+    if (haptics) haptics->Warning();
+  } else if (_currentGameState == GameState::Goal) {
+    if (log) {
+      log->LevelComplete(level, coins ? coins->bonusRate : 1, CurrentStar.Value());
+      if (level == 1 && !LevelCleared(1)) log->TutorialComplete();
+    }
+    UpdateState(GameState::Success);
+    if (coins) coins->GetBonus();
+    if (haptics) haptics->Success();
+  }
+  if (auto* stage = StageManager::Instance()) stage->EndGame();
+  LevelData record;
+  record.isCleared = _currentGameState == GameState::Success;
+  record.star = CurrentStar.Value();
+  record.mileage = CurrentDistance.Value();
+  record.coin = coins ? coins->earnedCoin * coins->bonusRate : 0;
+  if (auto* lm = LevelManager::Instance()) lm->Save(record);
+}
+
+bool PlayManager::IsInterstitialDue(double secondsSinceLast, int spanSeconds, int currentLevel, int startLevel,
+                                    bool isGoal, bool whenFail) {
+  return secondsSinceLast > spanSeconds && currentLevel >= startLevel && (isGoal || whenFail);
+}
+
+void PlayManager::ShowInterstitialAd(bool isGoal) {
+  RemoteConfigClient& remote = RemoteSettings::Client();
+  const int span = remote.GetInt("interstitial_span_sec", 60);
+  const int startLevel = remote.GetInt("interstitial_start_level", 1);
+  const bool whenFail = remote.GetBool("interstitial_when_fail", true);
+  const auto now = Clock::now();
+  const double since = std::chrono::duration<double>(now - _adTimeStamp).count();
+  if (!IsInterstitialDue(since, span, CurrentLevel(), startLevel, isGoal, whenFail)) return;
+  if (auto* ads = AdManager::Instance()) ads->ShowAd(AdName::Interstitial);
+  _adTimeStamp = now;
+}
+
+mb::Routine PlayManager::RetryForAd() {
+  if (auto* stage = StageManager::Instance()) stage->EndGame();
+  co_await mb::WaitForSeconds(1.5);
+  if (auto* lm = LevelManager::Instance()) lm->LoadCurrentLevel();
+  co_await mb::WaitForSeconds(0.1);
+  UpdateState(GameState::Playing);
+  if (auto* stage = StageManager::Instance()) stage->ResetGame();
+}
+
+void PlayManager::SkipGame() {
+  if (auto* log = LogManager::Instance()) log->ContinueGame(CurrentLevel());
+  UpdateState(GameState::Playing);
+  if (auto* stage = StageManager::Instance()) stage->SkipGame();
+  if (auto* haptics = GetWorld().Get<mb::Haptics>()) haptics->LightTap();
+}
+
+void PlayManager::RetryGame() {
+  if (auto* log = LogManager::Instance()) log->RetryGame(CurrentLevel());
+}
+
+void PlayManager::Loading() { UpdateState(GameState::Loading); }
+void PlayManager::Home() { UpdateState(GameState::Menu); }
+void PlayManager::CharacterSelect() { UpdateState(GameState::CharacterSelect); }
+
+void PlayManager::Next() {
+  if (auto* log = LogManager::Instance()) log->NextGame(CurrentLevel());
+}
+
+int PlayManager::FogColorIndex(int currentLevel, int count) {
+  if (count <= 0) return -1;
+  const double step = std::floor(static_cast<double>(currentLevel) / count);
+  int index = static_cast<int>(std::fmod(step, count));
+  return index < 0 ? index + count : index;
+}
+
+void PlayManager::FogColor() {
+  const int index = FogColorIndex(CurrentLevel(), static_cast<int>(_fogColors.size()));
+  if (index < 0) {
+    mb::Log::Error("[PlayManager] No fog colours are set; the level keeps its own look");
+    return;
+  }
+  _appliedFog = _fogColors[static_cast<size_t>(index)];
+  if (auto* look = GetWorld().Get<mb::RenderSettings>()) look->fogColor = _appliedFog;
+  if (static_cast<size_t>(index) >= _skyColors.size()) {
+    mb::Log::Error("[PlayManager] Fewer sky colours than fog colours; the sky keeps its colour");
+    return;
+  }
+  if (auto* camera = mb::Camera::Main(GetWorld())) camera->backgroundColor = _skyColors[static_cast<size_t>(index)];
+}
+
+}  // namespace mallowby

@@ -1,0 +1,80 @@
+// The state of play: every change goes through UpdateState and is published on OnGameStateChanged
+// (one State record, updated in place before each publication). Also holds the run's observable
+// numbers, the end-of-run interstitial pacing, the result record handed to the level progression,
+// and the fog and sky colours of each level.
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Serialization.h"
+#include "engine/reactive/Reactive.h"
+#include "game/core/GameState.h"
+#include "game/core/Singleton.h"
+
+namespace mallowby {
+
+class PlayManager final : public Singleton<PlayManager> {
+ public:
+  using Clock = std::chrono::system_clock;
+
+  // The course length of the current level (goal x minus the player's start x), set by the stage.
+  float totalDistance = 0;
+  mb::Observable<int> CurrentStar{0};
+  mb::Observable<int> OwnedKey{0};
+  mb::Observable<float> CurrentDistance{0};
+  // The player's size; the single authority for it.
+  mb::Observable<float> CurrentSize{0};
+
+  // Scene-set: fog colour per colour step, and the sky colour of the same step.
+  std::vector<mb::Color> _fogColors;
+  std::vector<mb::Color> _skyColors;
+  mb::Prefab _preEnemy;
+
+  // Every UpdateState, also when the state does not change. Subscribers run inside the call.
+  mb::Stream<State> OnGameStateChanged() const { return _onGameStateChanged.AsStream(); }
+  GameState CurrentGameState() const { return _currentGameState; }
+  // True once any state was published in this process.
+  bool HasPublished() const { return _published; }
+  const mb::Prefab& preEnemy() const { return _preEnemy; }
+
+  void Goal();
+  void EndGame();
+  void SkipGame();
+  void RetryGame();
+  void Loading();
+  void Home();
+  void CharacterSelect();
+  void Next();
+  void FogColor();
+  // The last fog colour FogColor chose (also applied to the render settings when a level has them).
+  mb::Color AppliedFogColor() const { return _appliedFog; }
+
+  // The pacing rule: a request is due when more than `spanSeconds` passed since the last one, the
+  // level is at least `startLevel`, and the run reached the goal or failed runs may show one.
+  static bool IsInterstitialDue(double secondsSinceLast, int spanSeconds, int currentLevel, int startLevel,
+                                bool isGoal, bool whenFail);
+  // The colour step of a level: floor(level / count) modulo count; -1 when there are no colours.
+  static int FogColorIndex(int currentLevel, int count);
+
+  // The level progression is the other writer of Menu (on a level's load completion).
+  void UpdateState(GameState state);
+
+  void Start() override;
+
+ private:
+  void StartGame();
+  void ShowInterstitialAd(bool isGoal);
+  mb::Routine RetryForAd();
+
+  GameState _currentGameState = GameState::Loading;
+  State _state{GameState::Menu, GameState::Menu};
+  mb::Subject<State> _onGameStateChanged;
+  Clock::time_point _adTimeStamp{};
+  mb::Color _appliedFog{};
+  bool _published = false;
+};
+
+}  // namespace mallowby

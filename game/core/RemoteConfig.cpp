@@ -1,0 +1,48 @@
+// The boot scene's remote-settings fetch.
+#include "game/core/RemoteConfig.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Serialization.h"
+#include "game/core/GameSetup.h"
+#include "game/persistence/RemoteSettings.h"
+#include "game/ui/UIBootingController.h"
+
+namespace mallowby {
+
+MB_REGISTER_COMPONENT(RemoteConfig);
+
+void RemoteConfig::Awake() { InitRemoteSettings(); }
+
+void RemoteConfig::InitRemoteSettings() {
+  RemoteConfigClient& client = RemoteSettings::Client();
+  if (client.Completed()) return;  // fetched earlier in this process: Update applies it at once
+  mb::Ref<RemoteConfig> self(this);
+  client.Fetch(GameSetup::RemoteOptions(), [self](ConfigOrigin origin) {
+    if (RemoteConfig* rc = self.Get()) rc->ApplyRemoteSettings(origin);
+  });
+}
+
+void RemoteConfig::Update() {
+  RemoteConfigClient& client = RemoteSettings::Client();
+  client.Poll();
+  // A second boot in one process finds the fetch already delivered.
+  if (!_applied && client.Completed()) ApplyRemoteSettings(client.Origin());
+}
+
+void RemoteConfig::ApplyRemoteSettings(ConfigOrigin origin) {
+  if (_applied) return;
+  _applied = true;
+  const std::string testKey = RemoteSettings::Client().GetString("TestKey", "");
+  switch (origin) {
+    case ConfigOrigin::Remote: mb::Log::Info("Remote : " + testKey); break;
+    case ConfigOrigin::Cached: mb::Log::Info("Cached : " + testKey); break;
+    case ConfigOrigin::Default: mb::Log::Info("Default : " + testKey); break;
+  }
+  if (auto* boot = GetGameObject().GetComponent<UIBootingController>())
+    boot->StartLoad();
+  else
+    mb::Log::Error("[RemoteConfig] No boot screen on \"" + GetGameObject().Name() + "\"; the boot stops here");
+}
+
+}  // namespace mallowby

@@ -1,0 +1,38 @@
+// Advertisement requests, logged.
+#include "game/economy/AdManager.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Serialization.h"
+
+namespace mallowby {
+
+MB_REGISTER_COMPONENT(AdManager);
+
+const char* AdNameText(AdName name) {
+  switch (name) {
+    case AdName::ExtraCoins: return "ExtraCoins";
+    case AdName::GameOver: return "GameOver";
+    case AdName::EarnCoin: return "EarnCoin";
+    case AdName::Roulette: return "Roulette";
+    case AdName::Interstitial: return "Interstitial";
+    case AdName::Banner: return "Banner";
+  }
+  return "Unknown";
+}
+
+void AdManager::ShowAd(AdName name) {
+  const int i = static_cast<int>(name);
+  if (i >= 0 && i < 6) ++_requests[i];
+  mb::Log::Info(std::string("[AdManager] ShowAd ") + AdNameText(name));
+}
+
+void AdManager::LoadRewardAd() { mb::Log::Info("[AdManager] Load the rewarded advertisements"); }
+
+void AdManager::ShowBanner() {
+  ++_requests[static_cast<int>(AdName::Banner)];
+  mb::Log::Info("[AdManager] ShowBanner");
+}
+
+}  // namespace mallowby

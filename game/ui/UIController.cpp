@@ -1,0 +1,34 @@
+// Screens shown and hidden through their canvas.
+#include "game/ui/UIController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Serialization.h"
+#include "engine/ui/Canvas.h"
+
+namespace mallowby {
+
+MB_REGISTER_COMPONENT(UIController);
+
+namespace {
+mb::Canvas* CanvasOf(const mb::Component& c) {
+  auto* canvas = c.GetGameObject().GetComponent<mb::Canvas>();
+  if (!canvas) mb::Log::Error("[UI] Screen \"" + c.GetGameObject().Name() + "\" has no canvas");
+  return canvas;
+}
+}  // namespace
+
+void UIController::ShowCanvas() {
+  if (auto* canvas = CanvasOf(*this)) canvas->SetEnabled(true);
+}
+
+void UIController::HideCanvas() {
+  if (auto* canvas = CanvasOf(*this)) canvas->SetEnabled(false);
+}
+
+bool UIController::IsShown() const {
+  auto* canvas = GetGameObject().GetComponent<mb::Canvas>();
+  return canvas && canvas->Enabled();
+}
+
+}  // namespace mallowby

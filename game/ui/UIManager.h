@@ -1,0 +1,31 @@
+// The screen router: switches the screens whenever the play state changes. Screens not built yet
+// are absent references and are skipped.
+#pragma once
+
+#include "engine/core/Object.h"
+#include "game/core/Singleton.h"
+
+namespace mallowby {
+
+class UIController;
+class UILoadingController;
+
+class UIManager final : public Singleton<UIManager> {
+ public:
+  // Scene-set.
+  mb::Ref<UIController> _uiStartController;
+  mb::Ref<UIController> _uiPlayingController;
+  mb::Ref<UIController> _uiGeneralController;
+  mb::Ref<UILoadingController> _uiLoadingController;
+  mb::Ref<UIController> _uiCharacterSelectController;
+
+  void ShowLoadingUI();
+  void ShowHomeUI();
+  void ShowPlayUI(bool isStart);
+  void ShowCharacterSelect();
+  void HideCharacterSelect();
+
+  void Start() override;
+};
+
+}  // namespace mallowby
