@@ -15,6 +15,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/GameSetup.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -24,7 +25,8 @@ namespace mb {
 
 const char* RunnerUsage() {
   return "usage: mallowby-headless [options]\n"
-         "  --scene NAME        scene to boot (default Demo)\n"
+         "  --scene NAME        scene to boot (default Boot, the game)\n"
+         "  --remote-config FILE_OR_URL   remote settings from here instead of the build setting\n"
          "  --frames N          frames to run (default: the script's length + 60, or 600)\n"
          "  --script FILE       scripted input (see the README)\n"
          "  --data-dir DIR      persistent data directory (default: a fresh temporary one)\n"
@@ -72,6 +74,8 @@ bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& o, std::string& er
       help = true;
     } else if (a == "--scene") {
       ok = value(o.scene);
+    } else if (a == "--remote-config") {
+      ok = value(o.remoteConfig);
     } else if (a == "--frames") {
       ok = number(o.frames);
     } else if (a == "--script") {
@@ -177,6 +181,9 @@ RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const 
   uint64_t scriptEnd = script.endFrame;
   bool hasScript = !script.events.empty();
   backend.SetScript(std::move(script));
+  mallowby::GameOptions game;
+  game.remoteConfigOverride = options.remoteConfig;
+  mallowby::GameSetup::Apply(world, game);
   if (hooks.onWorldReady) hooks.onWorldReady(world);
 
   if (!world.Scenes().LoadSceneAsync(options.scene, LoadSceneMode::Single)) {

@@ -12,7 +12,8 @@ namespace mb {
 class World;
 
 struct RunnerOptions {
-  std::string scene = "Demo";
+  std::string scene = "Boot";  // the game; "Demo" and other scenes boot on their own
+  std::string remoteConfig;    // development: a file or address instead of the build setting
   uint64_t frames = 0;        // 0: until the script ends plus one second, or 600 without a script
   std::string scriptFile;
   std::string scriptText;     // used when scriptFile is empty

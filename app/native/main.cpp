@@ -1,4 +1,4 @@
-// mallowby: the game in a native window. Boots a scene (Demo unless told otherwise) on the SDL
+// mallowby: the game in a native window. Boots the game from "Boot" (or another scene when told) on the SDL
 // backend and runs the frame loop on the main thread until the window closes or --frames run out.
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +7,7 @@
 
 #include "app/common/AppSetup.h"
 #include "engine/Engine.h"
+#include "game/core/GameSetup.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/sdl/SdlAudioDevice.h"
 #include "engine/backend/sdl/SdlHaptics.h"
@@ -21,7 +22,8 @@ constexpr int ExitBadUsage = 2;
 constexpr int ExitNoDisplay = 3;
 
 struct NativeOptions {
-  std::string scene = "Demo";
+  std::string scene = "Boot";
+  std::string remoteConfig;
   std::string dataDirectory;  // empty: the platform's per-user directory
   std::string assetDirectory;
   uint64_t frames = 0;        // 0: until the window closes
@@ -33,7 +35,8 @@ struct NativeOptions {
 
 const char* Usage() {
   return "usage: mallowby [options]\n"
-         "  --scene NAME        scene to boot (default Demo)\n"
+         "  --scene NAME        scene to boot (default Boot, the game; Demo shows the engine)\n"
+         "  --remote-config FILE_OR_URL   remote settings from here instead of the build setting\n"
          "  --data-dir DIR      persistent data directory (default: the per-user application directory)\n"
          "  --assets DIR        asset root\n"
          "  --frames N          quit after N frames\n"
@@ -59,6 +62,8 @@ bool Parse(int argc, char** argv, NativeOptions& o, std::string& error, bool& he
       help = true;
     } else if (a == "--scene") {
       ok = value(o.scene);
+    } else if (a == "--remote-config") {
+      ok = value(o.remoteConfig);
     } else if (a == "--data-dir") {
       ok = value(o.dataDirectory);
     } else if (a == "--assets") {
@@ -148,6 +153,9 @@ int main(int argc, char** argv) {
     return ExitBadUsage;
   }
   world.App().dataDirectory = dataDir;
+  mallowby::GameOptions game;
+  game.remoteConfigOverride = options.remoteConfig;
+  mallowby::GameSetup::Apply(world, game);
 
   if (!world.Scenes().LoadSceneAsync(options.scene, mb::LoadSceneMode::Single)) {
     mb::Log::Error("[App] Unknown scene \"" + options.scene + "\"");

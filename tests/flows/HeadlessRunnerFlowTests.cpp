@@ -147,15 +147,18 @@ int RunBinary(const std::string& args, std::string& out) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(HeadlessBinary, WritesItsSummaryToStandardOutput) {
+// By default the binary boots the game: through "Boot" into the resident scene and the first level.
+TEST(HeadlessBinary, BootsTheGameAndWritesItsSummaryToStandardOutput) {
   TempDir dir;
   std::string out;
-  ASSERT_EQ(RunBinary("--frames 5 --quiet --data-dir " + dir.Str() + " --summary -", out), 0) << out;
+  ASSERT_EQ(RunBinary("--frames 60 --quiet --data-dir " + dir.Str() + " --summary -", out), 0) << out;
   auto summary = nlohmann::json::parse(out, nullptr, false);
   ASSERT_FALSE(summary.is_discarded()) << out;
-  EXPECT_EQ(summary["frames"], 5);
+  EXPECT_EQ(summary["frames"], 60);
   EXPECT_EQ(summary["errors"], 0);
-  EXPECT_EQ(summary["scenes"], nlohmann::json::array({"Demo"}));
+  auto scenes = summary["scenes"];
+  EXPECT_NE(std::find(scenes.begin(), scenes.end(), "Manager"), scenes.end()) << scenes;
+  EXPECT_EQ(std::find(scenes.begin(), scenes.end(), "Boot"), scenes.end()) << scenes;
 }
 
 TEST(HeadlessBinary, AnswersHelpAndRefusesBadOptions) {
