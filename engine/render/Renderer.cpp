@@ -13,6 +13,8 @@
 #include "engine/render/GlProgram.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/UiPass.h"
+#include "engine/ui/UiSystem.h"
 
 namespace mb {
 
@@ -171,6 +173,7 @@ Renderer::Renderer(World& world) : _world(world), _gl(std::make_unique<Gl>()) {
 Renderer::~Renderer() {
   SetAutoRender(false);
   if (_world.Get<Renderer>() == this) _world.Provide<Renderer>(nullptr);
+  _uiPass.reset();  // its GL objects go while the context is current, like the rest
   if (_gl->ready) _gl->ReleaseAll();
 }
 
@@ -247,6 +250,11 @@ bool Renderer::Initialize(bool desktopGl) {
     return false;
   }
   gl.ready = true;
+  _uiPass = std::make_unique<UiPass>();
+  if (std::string uiError; !_uiPass->Initialize(desktopGl, uiError)) {
+    Log::Error("[Render] UI pass unavailable: " + uiError);
+    _uiPass.reset();
+  }
   _warnedNotReady = false;
   return true;
 }
@@ -292,6 +300,7 @@ void Renderer::Render(int x, int y, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   if (!view.hasCamera) {
+    DrawUi(x, y, width, height);  // the boot screen has a canvas and no camera
     _stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return;
   }
@@ -422,7 +431,14 @@ void Renderer::Render(int x, int y, int width, int height) {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
+  DrawUi(x, y, width, height);
   _stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Renderer::DrawUi(int x, int y, int width, int height) {
+  const UiSystem* ui = _world.Get<UiSystem>();
+  if (!_drawUi || !ui || !_uiPass) return;
+  _uiPass->Draw(*ui, x, y, width, height, _world.App().screenSize, _stats.drawCalls, _stats.triangles);
 }
 
 bool Renderer::ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) {

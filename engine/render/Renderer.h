@@ -16,6 +16,7 @@
 namespace mb {
 
 class World;
+class UiPass;
 
 class Renderer {
  public:
@@ -45,6 +46,8 @@ class Renderer {
   // Draws into the rectangle at every frame's render stage (FrameStage::Render) while enabled; off by
   // default, so a Renderer draws only when asked. The context must be current during World::Step.
   void SetAutoRender(bool enabled, int x = 0, int y = 0, int width = 0, int height = 0);
+  // The UI (the world's UiSystem, if any) is drawn over the 3D view by Render; on by default.
+  void SetDrawUi(bool enabled) { _drawUi = enabled; }
   // The last frame's gathered drawables (for tools and tests).
   const DrawList& LastDrawList() const { return _drawList; }
 
@@ -58,6 +61,9 @@ class Renderer {
   int _autoRect[4] = {0, 0, 0, 0};
   bool _warnedNotReady = false;
   bool _warnedNoCamera = false;
+  std::unique_ptr<UiPass> _uiPass;
+  bool _drawUi = true;
+  void DrawUi(int x, int y, int width, int height);
 };
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);

@@ -231,24 +231,24 @@ TEST_F(UiWorld, RichTextDrawsInlineSpritesColoursAndWraps) {
 }
 
 namespace {
-class ClickCounter final : public mb::Component {
+class TapCounter final : public mb::Component {
  public:
   int clicks = 0;
   void Tap() { ++clicks; }
 };
-MB_REGISTER_COMPONENT(ClickCounter);
-MB_REGISTER_UI_METHOD(ClickCounter, Tap);
+MB_REGISTER_COMPONENT(TapCounter);
+MB_REGISTER_UI_METHOD(TapCounter, Tap);
 }  // namespace
 
 TEST_F(UiWorld, AButtonInASceneFileCallsTheMethodItIsBoundTo) {
   world.Assets().AddSceneText("Menu", R"({"name": "Menu", "objects": [
     {"name": "Canvas", "components": [{"type": "Canvas", "scaleFactor": 1}, {"type": "RectTransform"}],
      "children": [
-       {"name": "Counter", "components": [{"type": "ClickCounter"}]},
+       {"name": "Counter", "components": [{"type": "TapCounter"}]},
        {"name": "Play", "components": [
          {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [300, 120]},
          {"type": "Image", "sprite": "Panel", "imageType": "Sliced"},
-         {"type": "Button", "onClick": [{"target": "Canvas/Counter", "method": "ClickCounter.Tap"}]}]}]}]})");
+         {"type": "Button", "onClick": [{"target": "Canvas/Counter", "method": "TapCounter.Tap"}]}]}]}]})");
   world.Scenes().LoadSceneAsync("Menu", mb::LoadSceneMode::Single);
   Step(2);
   mb::GameObject* play = world.FindByPath("Canvas/Play");
@@ -259,15 +259,15 @@ TEST_F(UiWorld, AButtonInASceneFileCallsTheMethodItIsBoundTo) {
   Step();
   feed = [&] { world.GetInput().MouseUp(p); };
   Step();
-  EXPECT_EQ(world.FindByPath("Canvas/Counter")->GetComponent<ClickCounter>()->clicks, 1);
+  EXPECT_EQ(world.FindByPath("Canvas/Counter")->GetComponent<TapCounter>()->clicks, 1);
 
   mb::MemorySink log;
   mb::ScopedLogSink scope(log);
   world.Assets().AddSceneText("Bad", R"({"name": "Bad", "objects": [{"name": "B", "components": [
-    {"type": "Button", "onClick": [{"target": "B", "method": "ClickCounter.Nope"}]}]}]})");
+    {"type": "Button", "onClick": [{"target": "B", "method": "TapCounter.Nope"}]}]}]})");
   world.Scenes().LoadSceneAsync("Bad", mb::LoadSceneMode::Additive);
   Step(2);
-  EXPECT_EQ(log.CountContaining("unknown method \"ClickCounter.Nope\""), 1u);
+  EXPECT_EQ(log.CountContaining("unknown method \"TapCounter.Nope\""), 1u);
   EXPECT_EQ(world.FindScene("Bad"), nullptr);
 }
 
