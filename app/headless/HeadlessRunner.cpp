@@ -16,6 +16,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameSetup.h"
+#include "game/persistence/RemoteSettings.h"
+#include "game/persistence/SaveData.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -36,6 +38,7 @@ const char* RunnerUsage() {
          "  --until-log TEXT    stop after the frame that logs a line containing TEXT\n"
          "  --summary FILE|-    write a JSON summary (\"-\" for stdout)\n"
          "  --quiet             only errors on stderr\n"
+         "  --keep-data         keep the temporary data directory (it is removed at exit otherwise)\n"
          "  --screen WxH        screen size in pixels (default 1080x1920)\n"
          "  --screenshot FILE   render offscreen to a PNG at the last frame (or --screenshot-frame N)\n"
          "  --screenshot-frame N, --screenshot-size WxH (default 540x960)\n";
@@ -115,6 +118,8 @@ bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& o, std::string& er
       ok = value(o.screenshotFile);
     } else if (a == "--screenshot-frame") {
       ok = number(o.screenshotFrame);
+    } else if (a == "--keep-data") {
+      o.keepData = true;
     } else if (a == "--quiet") {
       o.quiet = true;
     } else {
@@ -130,6 +135,11 @@ RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const 
   RunnerResult result;
   MemorySink memory;
   ScopedLogSink sinkScope(memory);
+  // Quiet for this run only: the level comes back however the run ends.
+  struct RestoreStderr {
+    LogLevel level = Log::StderrLevel();
+    ~RestoreStderr() { Log::SetStderrLevel(level); }
+  } restoreStderr;
   if (options.quiet) Log::SetStderrLevel(LogLevel::Error);
 
   std::string scriptText = options.scriptText;
@@ -154,13 +164,32 @@ RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const 
   }
 
   std::string dataDir = options.dataDirectory;
-  if (dataDir.empty()) dataDir = MakeTempDirectory("mallowby-data-");
+  // A temporary data directory of our own is removed at the end (after the engine has saved into
+  // it) unless asked to keep it.
+  struct RemoveTemp {
+    std::string dir;
+    ~RemoveTemp() {
+      std::error_code ec;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+  } removeTemp;
+  if (dataDir.empty()) {
+    dataDir = MakeTempDirectory("mallowby-data-");
+    if (!options.keepData) removeTemp.dir = dataDir;
+  }
   if (dataDir.empty() || !EnsureDirectory(dataDir)) {
     Log::Error("[Headless] Unable to create the data directory " + dataDir);
     result.exitCode = 2;
     return result;
   }
 
+  // The game's process-wide stores end with the run (after the engine, before the directory goes).
+  struct EndGameSession {
+    ~EndGameSession() {
+      mallowby::SaveData::Reset(true);
+      mallowby::RemoteSettings::Reset();
+    }
+  } endGameSession;
   Engine engine(EngineOptions{FindAssetDirectory(options.assetDirectory, argv0), nullptr, nullptr});
   World& world = engine.GetWorld();
   world.App().dataDirectory = dataDir;

@@ -17,7 +17,8 @@ struct RunnerOptions {
   uint64_t frames = 0;        // 0: until the script ends plus one second, or 600 without a script
   std::string scriptFile;
   std::string scriptText;     // used when scriptFile is empty
-  std::string dataDirectory;  // empty: a fresh temporary directory
+  std::string dataDirectory;  // empty: a fresh temporary directory, removed at the end
+  bool keepData = false;      // keep that temporary directory
   std::string assetDirectory;
   std::string untilLog;       // stop after the frame in which a log line contains this
   std::string summaryFile;    // "-" for stdout

@@ -1,22 +1,76 @@
-// Camera projection, screen conversions and the main-camera lookup.
+// Camera projection, screen conversions, layer masks and the main-camera lookup.
 #include "engine/camera/Camera.h"
 
 #include <cmath>
 
 #include "engine/camera/CameraRig.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/World.h"
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(Camera, [](TypeBuilder<Camera>& t) {
+template <>
+struct EnumNames<CameraClearFlags> {
+  static constexpr const char* names[] = {"Skybox", "SolidColor", "DepthOnly", "Nothing"};
+};
+
+// An integer (all 32 bits, so -1 and 0xFFFFFFFF both mean everything) or a list of layer names.
+template <>
+struct FieldTraits<SceneLayerMask> {
+  static bool Read(const JsonView& v, SceneLayerMask& out, FieldContext& ctx) {
+    out = SceneLayerMask{};
+    out.present = true;
+    if (v.IsInteger()) {
+      long long i = v.AsInteger();
+      if (i < INT32_MIN || i > static_cast<long long>(UINT32_MAX)) return ctx.Fail(v.Path(), "layer mask out of range");
+      out.bits = static_cast<uint32_t>(i);
+      return true;
+    }
+    if (!v.IsArray()) return ctx.Fail(v.Path(), "expected a list of layer names or an integer of layer bits");
+    for (size_t i = 0; i < v.Size(); ++i) {
+      JsonView e = v.At(i);
+      if (!e.IsString()) return ctx.Fail(e.Path(), "expected a layer name");
+      out.names.push_back(e.AsString());
+    }
+    out.bits = 0;
+    return true;
+  }
+};
+
+void Camera::DescribeFields(TypeBuilder<Camera>& t) {
   t.Field("fieldOfView", &Camera::fieldOfView);
   t.Field("nearClip", &Camera::nearClip);
   t.Field("farClip", &Camera::farClip);
   t.Field("backgroundColor", &Camera::backgroundColor);
   t.Field("depth", &Camera::depth);
-});
+  t.Field("cullingMask", &Camera::_sceneCullingMask);
+  t.Field("clearFlags", &Camera::clearFlags);
+  t.Field("fog", &Camera::fog);
+}
+
+MB_REGISTER_COMPONENT(Camera, &Camera::DescribeFields);
+
+uint32_t Camera::LayerBit(int layer) { return layer >= 0 && layer < 32 ? uint32_t{1} << layer : 1u; }
+
+bool Camera::DrawsLayer(int layer) const { return (cullingMask & LayerBit(layer)) != 0; }
+
+void Camera::Awake() {
+  if (!_sceneCullingMask.present) return;
+  // Layer names are known only to the world, so a scene's list is turned into bits here.
+  uint32_t bits = _sceneCullingMask.bits;
+  for (const std::string& name : _sceneCullingMask.names) {
+    int index = GetWorld().Layers().IndexOf(name);
+    if (index < 0 || index >= 32) {
+      Log::Error("[Camera] \"" + GetGameObject().Path() + "\": unknown layer \"" + name + "\" in cullingMask; ignored");
+      continue;
+    }
+    bits |= uint32_t{1} << index;
+  }
+  cullingMask = bits;
+  _sceneCullingMask = SceneLayerMask{};
+}
 
 Mat4 Camera::ViewMatrix() const {
   const Transform& t = GetTransform();

@@ -89,6 +89,12 @@ void Log::SetStderrLevel(LogLevel minLevel) {
   s.stderrSink = StderrSink(minLevel);
 }
 
+LogLevel Log::StderrLevel() {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.stderrSink.MinLevel();
+}
+
 void Log::SetStderrEnabled(bool enabled) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);

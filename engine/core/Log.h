@@ -24,6 +24,7 @@ class LogSink {
 class StderrSink final : public LogSink {
  public:
   explicit StderrSink(LogLevel minLevel = LogLevel::Info) : _minLevel(minLevel) {}
+  LogLevel MinLevel() const { return _minLevel; }
   void Write(LogLevel level, std::string_view line) override;
 
  private:
@@ -64,6 +65,7 @@ class Log {
   static void RemoveSink(LogSink* sink);
   // The stderr sink that is installed by default; apps may silence it (tests keep it for failures).
   static void SetStderrLevel(LogLevel minLevel);
+  static LogLevel StderrLevel();
   static void SetStderrEnabled(bool enabled);
 };
 

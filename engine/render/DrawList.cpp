@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
@@ -13,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/FaceSprite.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 
 #if __has_include("engine/render/ParticleSystem.h")
@@ -50,8 +52,9 @@ bool IsGroundMesh(MeshKind k) { return k == MeshKind::Box || k == MeshKind::Plan
 DrawList::DrawList() { _textureNames.emplace_back(); }
 
 int DrawList::DrawCallCount() const {
-  return static_cast<int>(_batches.size()) + (_faces.empty() ? 0 : 1) + (_shadows.empty() ? 0 : 1) +
-         (_particles.empty() ? 0 : 1);
+  int calls = 0;
+  for (const CameraPass& p : _passes) calls += p.DrawCallCount();
+  return calls;
 }
 
 uint16_t DrawList::TextureIndex(const std::string& name) {
@@ -64,13 +67,22 @@ uint16_t DrawList::TextureIndex(const std::string& name) {
 }
 
 void DrawList::Build(World& world, float aspect) {
-  _camera = Camera::Main(world);
+  const Camera* main = Camera::Main(world);
   _foundSettings = nullptr;
+  _cameras.clear();
   _items.clear();
   _pendingShadows.clear();
+  _gatheredFaces.clear();
+  _gatheredParticles.clear();
+  _particleRuns.clear();
+  _lights.clear();
+  _passes.clear();
+  _batches.clear();
+  _instances.clear();
   _faces.clear();
-  _faceSpheres.clear();
+  _shadows.clear();
   _particles.clear();
+  _mainPass = -1;
   _culled = 0;
 
   for (const auto& scene : world.LoadedScenes())
@@ -81,27 +93,57 @@ void DrawList::Build(World& world, float aspect) {
   _environment = settings ? static_cast<const RenderEnvironment&>(*settings) : RenderEnvironment{};
   _environment.lightDirection = _environment.lightDirection.Normalized();
   if (_environment.lightDirection.SqrLength() < 0.5f) _environment.lightDirection = RenderEnvironment{}.lightDirection.Normalized();
+  if (_cameras.empty()) return;
 
-  SetupView(aspect);
-  if (!_view.hasCamera) {
-    _items.clear();
-    _faces.clear();
-    _pendingShadows.clear();
-    _particles.clear();
-  }
-  EmitMeshes();
-  EmitShadows();
+  // Stable by depth (insertion sort: a handful of cameras, no allocation).
+  for (size_t i = 1; i < _cameras.size(); ++i)
+    for (size_t j = i; j > 0 && _cameras[j - 1]->depth > _cameras[j]->depth; --j) std::swap(_cameras[j - 1], _cameras[j]);
 
-  // Faces outside the view are dropped in place.
-  size_t kept = 0;
-  for (size_t i = 0; i < _faces.size(); ++i) {
-    const Vec4& s = _faceSpheres[i];
-    bool visible = true;
-    for (const Vec4& p : _planes)
-      if (p.x * s.x + p.y * s.y + p.z * s.z + p.w < -s.w) visible = false;
-    if (visible) _faces[kept++] = _faces[i];
+  GatherShadows();
+  for (const Camera* camera : _cameras) {
+    _passes.emplace_back();
+    CameraPass& pass = _passes.back();
+    pass.camera = camera;
+    pass.clearFlags = camera->clearFlags;
+    if (camera == main) _mainPass = static_cast<int>(_passes.size() - 1);
+    const uint32_t mask = camera->cullingMask;
+    SetupView(pass, aspect);
+
+    pass.environment = _environment;
+    for (const LightItem& l : _lights)
+      if (l.layerBit & mask) {
+        pass.environment.lightDirection = l.direction;
+        pass.environment.lightColor = l.light->color;
+        pass.environment.ambientColor = l.light->ambientColor;
+        pass.environment.groundAmbientColor = l.light->groundAmbientColor;
+        break;
+      }
+    if (!camera->fog) pass.environment.fogEnabled = false;
+
+    EmitMeshes(pass, mask);
+
+    pass.firstShadow = static_cast<uint32_t>(_shadows.size());
+    for (size_t i = 0; i < _gatheredShadows.size(); ++i)
+      if (_shadowBits[i] & mask) _shadows.push_back(_gatheredShadows[i]);
+    pass.shadowCount = static_cast<uint32_t>(_shadows.size()) - pass.firstShadow;
+
+    pass.firstFace = static_cast<uint32_t>(_faces.size());
+    for (const GatheredFace& f : _gatheredFaces) {
+      if (!(f.layerBit & mask)) continue;
+      const Vec4& sp = f.sphere;
+      bool visible = true;
+      for (const Vec4& p : _planes)
+        if (p.x * sp.x + p.y * sp.y + p.z * sp.z + p.w < -sp.w) visible = false;
+      if (visible) _faces.push_back(f.instance);
+    }
+    pass.faceCount = static_cast<uint32_t>(_faces.size()) - pass.firstFace;
+
+    pass.firstParticle = static_cast<uint32_t>(_particles.size());
+    for (const ParticleRun& r : _particleRuns)
+      if (r.layerBit & mask)
+        _particles.insert(_particles.end(), _gatheredParticles.begin() + r.first, _gatheredParticles.begin() + r.first + r.count);
+    pass.particleCount = static_cast<uint32_t>(_particles.size()) - pass.firstParticle;
   }
-  _faces.resize(kept);
 }
 
 void DrawList::Visit(GameObject& object) {
@@ -109,24 +151,33 @@ void DrawList::Visit(GameObject& object) {
   const auto itemsBegin = static_cast<uint32_t>(_items.size());
   const size_t shadowsBegin = _pendingShadows.size();
 
+  const uint32_t layerBit = Camera::LayerBit(object.Layer());
+
   for (const auto& owned : object.Components()) {
     Component* c = owned.get();
     if (!c->Enabled()) continue;
     auto* rc = dynamic_cast<RenderComponent*>(c);
     if (!rc) {
+      // Camera is final, so comparing the dynamic type is exact and cheaper than a cast.
+      if (typeid(*c) == typeid(Camera)) {
+        _cameras.push_back(static_cast<const Camera*>(c));
+        continue;
+      }
 #ifdef MB_RENDER_HAS_PARTICLES
       if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
         const auto& list = ps->Particles();
         const Mat4& m = object.GetTransform().LocalToWorld();
         const bool world = ps->WorldSpace();
+        const auto first = static_cast<uint32_t>(_gatheredParticles.size());
         for (const Particle& p : list) {
           ParticleInstance pi{};
           pi.position = world ? p.position : m.MultiplyPoint(p.position);
           pi.size = p.size;  // already in world units
           pi.color = p.color;
           pi.rotation = p.rotation;
-          _particles.push_back(pi);
+          _gatheredParticles.push_back(pi);
         }
+        if (!list.empty()) _particleRuns.push_back({first, static_cast<uint32_t>(list.size()), layerBit});
       }
 #endif
       continue;
@@ -150,6 +201,7 @@ void DrawList::Visit(GameObject& object) {
         item.mesh = mr.mesh;
         item.texture = TextureIndex(mr.texture);
         item.transparent = mr.color.a < 0.999f;
+        item.layerBit = layerBit;
         if (!Finite(item.center) || !std::isfinite(item.radius)) {
           if (!_warnedBadTransform)
             Log::Warning("[Render] Skipping \"" + object.Name() + "\": its transform is not finite");
@@ -169,17 +221,22 @@ void DrawList::Visit(GameObject& object) {
         fi.params[0] = static_cast<float>(face.expression);
         Vec3 at = m.Translation();
         if (!Finite(at)) break;
-        _faces.push_back(fi);
-        _faceSpheres.push_back({at.x, at.y, at.z, 0.75f * MaxScale(m)});
+        _gatheredFaces.push_back({fi, {at.x, at.y, at.z, 0.75f * MaxScale(m)}, layerBit});
         break;
       }
       case RenderComponentKind::Shadow:
         _pendingShadows.push_back(
-            {static_cast<const BlobShadow*>(rc), object.GetTransform().LocalToWorld(), itemsBegin, 0});
+            {static_cast<const BlobShadow*>(rc), object.GetTransform().LocalToWorld(), itemsBegin, 0, layerBit});
         break;
       case RenderComponentKind::Settings:
         if (!_foundSettings) _foundSettings = static_cast<const RenderSettings*>(rc);
         break;
+      case RenderComponentKind::Light: {
+        Vec3 dir = object.GetTransform().Forward().Normalized();
+        if (!Finite(dir) || dir.SqrLength() < 0.5f) dir = RenderEnvironment{}.lightDirection.Normalized();
+        _lights.push_back({static_cast<const Light*>(rc), dir, layerBit});
+        break;
+      }
     }
   }
   const size_t shadowsMine = _pendingShadows.size();
@@ -189,14 +246,13 @@ void DrawList::Visit(GameObject& object) {
   for (size_t i = shadowsBegin; i < shadowsMine; ++i) _pendingShadows[i].itemsEnd = static_cast<uint32_t>(_items.size());
 }
 
-void DrawList::SetupView(float aspect) {
-  _view = FrameView{};
-  for (Vec4& p : _planes) p = {0, 0, 0, 1};
-  if (!_camera) return;
-  float fov = _camera->fieldOfView, nearClip = _camera->nearClip, farClip = _camera->farClip;
+void DrawList::SetupView(CameraPass& pass, float aspect) {
+  const Camera* camera = pass.camera;
+  FrameView& view = pass.view;
+  float fov = camera->fieldOfView, nearClip = camera->nearClip, farClip = camera->farClip;
   if (!(fov >= 1 && fov <= 179) || !(nearClip > 0) || !(farClip > nearClip) || !std::isfinite(farClip)) {
     if (!_warnedBadCamera)
-      Log::Warning("[Render] Main camera has an unusable lens (field of view " + std::to_string(fov) + ", clip " +
+      Log::Warning("[Render] Camera \"" + camera->GetGameObject().Name() + "\" has an unusable lens (field of view " + std::to_string(fov) + ", clip " +
                    std::to_string(nearClip) + ".." + std::to_string(farClip) + "); drawing with 60, 0.3..1000");
     _warnedBadCamera = true;
     fov = 60;
@@ -204,21 +260,21 @@ void DrawList::SetupView(float aspect) {
     farClip = 1000;
   }
   if (!(aspect > 0) || !std::isfinite(aspect)) aspect = 1;
-  const Transform& t = _camera->GetTransform();
+  const Transform& t = camera->GetTransform();
   Quat rot = t.Rotation();
-  _view.hasCamera = true;
-  _view.position = t.Position();
-  _view.forward = (rot * Vec3::Forward()).Normalized();
-  _view.right = (rot * Vec3::Right()).Normalized();
-  _view.up = (rot * Vec3::Up()).Normalized();
-  _view.view = Mat4::View(_view.position, rot);
-  _view.projection = Mat4::Perspective(fov, aspect, nearClip, farClip);
-  _view.viewProjection = _view.projection * _view.view;
-  _view.background = _camera->backgroundColor;
+  view.hasCamera = true;
+  view.position = t.Position();
+  view.forward = (rot * Vec3::Forward()).Normalized();
+  view.right = (rot * Vec3::Right()).Normalized();
+  view.up = (rot * Vec3::Up()).Normalized();
+  view.view = Mat4::View(view.position, rot);
+  view.projection = Mat4::Perspective(fov, aspect, nearClip, farClip);
+  view.viewProjection = view.projection * view.view;
+  view.background = camera->backgroundColor;
   _tanHalfFov = std::tan(fov * kDeg2Rad * 0.5f);
 
   // Clip planes from the rows of the view-projection matrix, normalised so distances are in units.
-  const Mat4& m = _view.viewProjection;
+  const Mat4& m = view.viewProjection;
   auto row = [&](int r) { return Vec4{m.m[0][r], m.m[1][r], m.m[2][r], m.m[3][r]}; };
   Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
   auto add = [](Vec4 a, Vec4 b, float s) { return Vec4{a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, a.w + b.w * s}; };
@@ -234,10 +290,11 @@ void DrawList::SetupView(float aspect) {
   }
 }
 
-void DrawList::EmitMeshes() {
+void DrawList::EmitMeshes(CameraPass& pass, uint32_t mask) {
   _order.clear();
   for (uint32_t i = 0; i < _items.size(); ++i) {
     const MeshItem& it = _items[i];
+    if (!(it.layerBit & mask)) continue;
     bool visible = true;
     for (const Vec4& p : _planes)
       if (p.x * it.center.x + p.y * it.center.y + p.z * it.center.z + p.w < -it.radius) {
@@ -246,9 +303,10 @@ void DrawList::EmitMeshes() {
       }
     if (!visible) {
       ++_culled;
+      ++pass.culled;
       continue;
     }
-    float viewDepth = Dot(it.center - _view.position, _view.forward);
+    float viewDepth = Dot(it.center - pass.view.position, pass.view.forward);
     // Radius over the half height of the view at that depth: 0.1 is about 50 pixels on a phone, where
     // the coarse outline's segments are still under 15 pixels long.
     constexpr float kCoarseBelow = 0.1f;
@@ -262,12 +320,11 @@ void DrawList::EmitMeshes() {
   }
   std::sort(_order.begin(), _order.end(), [](const SortEntry& a, const SortEntry& b) { return a.key < b.key; });
 
-  _batches.clear();
-  _instances.clear();
+  pass.firstBatch = static_cast<uint32_t>(_batches.size());
   for (const SortEntry& e : _order) {
     const MeshItem& it = _items[e.item];
     const MeshDetail detail = (e.key >> (it.transparent ? 24 : 56)) & 1 ? MeshDetail::Coarse : MeshDetail::Full;
-    DrawBatch* last = _batches.empty() ? nullptr : &_batches.back();
+    DrawBatch* last = _batches.size() > pass.firstBatch ? &_batches.back() : nullptr;
     if (!last || last->mesh != it.mesh || last->detail != detail || last->texture != it.texture ||
         last->transparent != it.transparent) {
       _batches.push_back({it.mesh, detail, it.texture, it.transparent, static_cast<uint32_t>(_instances.size()), 0});
@@ -276,10 +333,13 @@ void DrawList::EmitMeshes() {
     ++last->count;
     _instances.push_back(it.instance);
   }
+  pass.batchCount = static_cast<uint32_t>(_batches.size()) - pass.firstBatch;
 }
 
-void DrawList::EmitShadows() {
-  _shadows.clear();
+// Shadows do not depend on the camera: they are worked out once and shared out by layer.
+void DrawList::GatherShadows() {
+  _gatheredShadows.clear();
+  _shadowBits.clear();
   if (_pendingShadows.empty()) return;
   bool probing = false;
   for (const PendingShadow& s : _pendingShadows) probing |= s.shadow->probeGround;
@@ -314,7 +374,8 @@ void DrawList::EmitShadows() {
     float opacity = Clamp01(b.opacity) * (1 - fade);
     float radius = b.radius * std::max(ColumnLength(s.model, 0), ColumnLength(s.model, 2)) * (1 + 0.35f * fade);
     if (opacity <= 0.001f || !(radius > 0) || !std::isfinite(radius)) continue;
-    _shadows.push_back({{origin.x, ground, origin.z}, radius, opacity, {0, 0, 0}});
+    _gatheredShadows.push_back({{origin.x, ground, origin.z}, radius, opacity, {0, 0, 0}});
+    _shadowBits.push_back(s.layerBit);
   }
 }
 

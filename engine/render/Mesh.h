@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/Bounds.h"  // one box type for the engine: meshes and colliders share it
 
 namespace mb {
 
@@ -34,12 +35,6 @@ struct MeshData {
   size_t TriangleCount() const { return indices.size() / 3; }
 };
 
-struct Bounds {
-  Vec3 min;
-  Vec3 max;
-  Vec3 Center() const { return (min + max) * 0.5f; }
-  Vec3 Extents() const { return (max - min) * 0.5f; }
-};
 
 // Round meshes come in two tessellations; the renderer draws the coarse one where an object's
 // silhouette is small enough that its outline still looks round. Box, Plane and Star have one.

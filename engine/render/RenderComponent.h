@@ -8,7 +8,7 @@
 
 namespace mb {
 
-enum class RenderComponentKind : uint8_t { Mesh, Face, Shadow, Settings };
+enum class RenderComponentKind : uint8_t { Mesh, Face, Shadow, Settings, Light };
 
 class RenderComponent : public Component {
  public:

@@ -285,25 +285,98 @@ void Renderer::Render(int x, int y, int width, int height) {
   if (width <= 0 || height <= 0) return;
 
   _drawList.Build(_world, static_cast<float>(width) / static_cast<float>(height));
-  const FrameView& view = _drawList.View();
-  const RenderEnvironment& env = _drawList.Environment();
-  if (!view.hasCamera && !_warnedNoCamera) Log::Warning("[Render] No main camera (an enabled Camera tagged \"MainCamera\"); clearing only");
-  _warnedNoCamera = !view.hasCamera;
+  const FrameView& mainView = _drawList.View();
+  if (!mainView.hasCamera && !_warnedNoCamera) Log::Warning("[Render] No main camera (an enabled Camera tagged \"MainCamera\"); clearing only");
+  _warnedNoCamera = !mainView.hasCamera;
+  const auto& passes = _drawList.Passes();
 
   glViewport(x, y, width, height);
-  glScissor(x, y, width, height);
-  glEnable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(view.background.r, view.background.g, view.background.b, 1);
   glClearDepthf(1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
-  if (!view.hasCamera) {
-    DrawUi(x, y, width, height);  // the boot screen has a canvas and no camera
-    _stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return;
+  // The frame starts from black unless the first camera clears it anyway.
+  const bool firstClearsColour = !passes.empty() && (passes[0].clearFlags == CameraClearFlags::Skybox ||
+                                                     passes[0].clearFlags == CameraClearFlags::SolidColor);
+  if (!firstClearsColour) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
   }
+
+  const UiSystem* ui = _drawUi && _uiPass ? _world.Get<UiSystem>() : nullptr;
+  const bool haveUi = ui && _uiPass->Upload(*ui);
+
+  if (!passes.empty()) {
+    // Uploads: one stream per kind of instance, shared by every pass.
+    const auto& instances = _drawList.MeshInstances();
+    StreamInstances(gl.meshInstances, gl.meshCapacity, instances.data(), instances.size() * sizeof(MeshInstance));
+    const auto& faces = _drawList.Faces();
+    const auto& shadows = _drawList.Shadows();
+    const auto& particles = _drawList.Particles();
+    if (!faces.empty()) StreamInstances(gl.faceInstances, gl.faceCapacity, faces.data(), faces.size() * sizeof(FaceInstance));
+    if (!shadows.empty()) StreamInstances(gl.shadowInstances, gl.shadowCapacity, shadows.data(), shadows.size() * sizeof(ShadowInstance));
+    if (!particles.empty())
+      StreamInstances(gl.particleInstances, gl.particleCapacity, particles.data(), particles.size() * sizeof(ParticleInstance));
+
+    // Textures named for the first time are resolved now: built-ins, then files under the assets.
+    while (gl.textures.size() < _drawList.TextureCount()) {
+      const std::string& name = _drawList.TextureName(static_cast<uint16_t>(gl.textures.size()));
+      PixelImage image;
+      std::string error;
+      GLuint t = gl.white;
+      if (ImageCodec::Builtin(name, image)) {
+        t = UploadTexture(image);
+      } else {
+        std::string path = _world.Assets().Root() + "/textures/" + name + ".png";
+        if (ImageCodec::LoadFile(path, image, error)) {
+          t = UploadTexture(image);
+        } else {
+          Log::Warning("[Render] Texture \"" + name + "\" unavailable (" + path + ": " + error + "); drawing untextured");
+        }
+      }
+      if (t != gl.white) gl.ownedTextures.push_back(t);
+      gl.textures.push_back(t);
+    }
+  }
+
+  const Vec2 screen = _world.App().screenSize;
+  for (const CameraPass& pass : passes) {
+    GLbitfield clear = 0;
+    switch (pass.clearFlags) {
+      case CameraClearFlags::Skybox:
+      case CameraClearFlags::SolidColor:
+        clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        break;
+      case CameraClearFlags::DepthOnly:
+        clear = GL_DEPTH_BUFFER_BIT;
+        break;
+      case CameraClearFlags::Nothing:
+        break;
+    }
+    if (clear) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(x, y, width, height);
+      glDepthMask(GL_TRUE);
+      glClearColor(pass.view.background.r, pass.view.background.g, pass.view.background.b, 1);
+      glClear(clear);
+      glDisable(GL_SCISSOR_TEST);
+    }
+    // This camera's canvases lie flat at the back: what it sees of the world stands in front of them.
+    if (haveUi) _uiPass->Draw(*ui, pass.camera->Id(), x, y, width, height, screen, _stats.drawCalls, _stats.triangles);
+    glViewport(x, y, width, height);
+    DrawPass(pass);
+  }
+  if (haveUi) _uiPass->Draw(*ui, ObjectId{}, x, y, width, height, screen, _stats.drawCalls, _stats.triangles);
+  _stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Renderer::DrawPass(const CameraPass& pass) {
+  Gl& gl = *_gl;
+  const FrameView& view = pass.view;
+  const RenderEnvironment& env = pass.environment;
+  if (pass.DrawCallCount() == 0) return;
 
   // Uniforms every program shares.
   const float fogRange = env.fogEnd - env.fogStart;
@@ -317,39 +390,9 @@ void Renderer::Render(int x, int y, int width, int height) {
     glUniform3f(u.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
   };
 
-  // Uploads: one stream per kind of instance.
-  const auto& instances = _drawList.MeshInstances();
-  StreamInstances(gl.meshInstances, gl.meshCapacity, instances.data(), instances.size() * sizeof(MeshInstance));
-  const auto& faces = _drawList.Faces();
-  const auto& shadows = _drawList.Shadows();
-  const auto& particles = _drawList.Particles();
-  if (!faces.empty()) StreamInstances(gl.faceInstances, gl.faceCapacity, faces.data(), faces.size() * sizeof(FaceInstance));
-  if (!shadows.empty()) StreamInstances(gl.shadowInstances, gl.shadowCapacity, shadows.data(), shadows.size() * sizeof(ShadowInstance));
-  if (!particles.empty())
-    StreamInstances(gl.particleInstances, gl.particleCapacity, particles.data(), particles.size() * sizeof(ParticleInstance));
-
-  // Textures named for the first time are resolved now: built-ins, then files under the assets.
-  while (gl.textures.size() < _drawList.TextureCount()) {
-    const std::string& name = _drawList.TextureName(static_cast<uint16_t>(gl.textures.size()));
-    PixelImage image;
-    std::string error;
-    GLuint t = gl.white;
-    if (ImageCodec::Builtin(name, image)) {
-      t = UploadTexture(image);
-    } else {
-      std::string path = _world.Assets().Root() + "/textures/" + name + ".png";
-      if (ImageCodec::LoadFile(path, image, error)) {
-        t = UploadTexture(image);
-      } else {
-        Log::Warning("[Render] Texture \"" + name + "\" unavailable (" + path + ": " + error + "); drawing untextured");
-      }
-    }
-    if (t != gl.white) gl.ownedTextures.push_back(t);
-    gl.textures.push_back(t);
-  }
-
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
@@ -375,9 +418,10 @@ void Renderer::Render(int x, int y, int width, int height) {
     ++_stats.drawCalls;
     _stats.triangles += gl.triangles[slot] * static_cast<int>(b.count);
   };
-  const auto& batches = _drawList.MeshBatches();
+  const DrawBatch* batches = _drawList.MeshBatches().data() + pass.firstBatch;
+  const size_t batchCount = pass.batchCount;
   size_t firstTransparent = 0;
-  while (firstTransparent < batches.size() && !batches[firstTransparent].transparent) drawMeshBatch(batches[firstTransparent++]);
+  while (firstTransparent < batchCount && !batches[firstTransparent].transparent) drawMeshBatch(batches[firstTransparent++]);
 
   // Blended passes: no depth writes, so they never hide one another.
   glDepthMask(GL_FALSE);
@@ -387,42 +431,42 @@ void Renderer::Render(int x, int y, int width, int height) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1, -4);
 
-  if (!shadows.empty()) {
+  if (pass.shadowCount) {
     setCommon(gl.shadowProgram, gl.shadowCommon);
     glBindVertexArray(gl.quad.vao);
-    BindInstances(gl.shadowInstances, 3, 2, sizeof(ShadowInstance), 0);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadows.size()));
+    BindInstances(gl.shadowInstances, 3, 2, sizeof(ShadowInstance), pass.firstShadow);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(pass.shadowCount));
     ++_stats.drawCalls;
-    _stats.triangles += 2 * static_cast<int>(shadows.size());
+    _stats.triangles += 2 * static_cast<int>(pass.shadowCount);
   }
-  if (!faces.empty()) {
+  if (pass.faceCount) {
     setCommon(gl.faceProgram, gl.faceCommon);
     glBindVertexArray(gl.facePatch.vao);
-    BindInstances(gl.faceInstances, 3, 7, sizeof(FaceInstance), 0);
-    glDrawElementsInstanced(GL_TRIANGLES, gl.facePatch.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(faces.size()));
+    BindInstances(gl.faceInstances, 3, 7, sizeof(FaceInstance), pass.firstFace);
+    glDrawElementsInstanced(GL_TRIANGLES, gl.facePatch.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(pass.faceCount));
     ++_stats.drawCalls;
-    _stats.triangles += gl.facePatch.indexCount / 3 * static_cast<int>(faces.size());
+    _stats.triangles += gl.facePatch.indexCount / 3 * static_cast<int>(pass.faceCount);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 
-  if (firstTransparent < batches.size()) {
+  if (firstTransparent < batchCount) {
     glEnable(GL_CULL_FACE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     setCommon(gl.meshProgram, gl.meshCommon);
-    for (size_t i = firstTransparent; i < batches.size(); ++i) drawMeshBatch(batches[i]);
+    for (size_t i = firstTransparent; i < batchCount; ++i) drawMeshBatch(batches[i]);
     glDisable(GL_CULL_FACE);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   }
 
-  if (!particles.empty()) {
+  if (pass.particleCount) {
     setCommon(gl.particleProgram, gl.particleCommon);
     glUniform3f(gl.particleRight, view.right.x, view.right.y, view.right.z);
     glUniform3f(gl.particleUp, view.up.x, view.up.y, view.up.z);
     glBindVertexArray(gl.quad.vao);
-    BindInstances(gl.particleInstances, 3, 3, sizeof(ParticleInstance), 0);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particles.size()));
+    BindInstances(gl.particleInstances, 3, 3, sizeof(ParticleInstance), pass.firstParticle);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(pass.particleCount));
     ++_stats.drawCalls;
-    _stats.triangles += 2 * static_cast<int>(particles.size());
+    _stats.triangles += 2 * static_cast<int>(pass.particleCount);
   }
 
   glBindVertexArray(0);
@@ -430,15 +474,8 @@ void Renderer::Render(int x, int y, int width, int height) {
   glUseProgram(0);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  DrawUi(x, y, width, height);
-  _stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Renderer::DrawUi(int x, int y, int width, int height) {
-  const UiSystem* ui = _world.Get<UiSystem>();
-  if (!_drawUi || !ui || !_uiPass) return;
-  _uiPass->Draw(*ui, x, y, width, height, _world.App().screenSize, _stats.drawCalls, _stats.triangles);
 }
 
 bool Renderer::ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) {

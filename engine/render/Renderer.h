@@ -1,6 +1,9 @@
-// The GLES 3 renderer: draws a World from its main camera (engine/camera/Camera.h). Meshes are drawn
-// instanced by mesh and texture, then blob shadows, faces, transparent meshes and particles, all under
-// one linear fog (RenderSettings). A service: the first Renderer of a world provides itself
+// The GLES 3 renderer: draws a World through every enabled camera (engine/camera/Camera.h), lowest
+// depth first, into one viewport. Each camera clears as its clearFlags say, draws the canvases that
+// name it as their camera flat at the back, then the objects on its culling mask's layers: meshes
+// instanced by mesh and texture, then blob shadows, faces, transparent meshes and particles, under the
+// world's linear fog (RenderSettings) and its own Light if it sees one. Overlay canvases are drawn
+// last, over everything. A service: the first Renderer of a world provides itself
 // (world.Get<Renderer>()).
 //
 // Also here: PNG writing and headless screenshots through an offscreen EGL context.
@@ -29,9 +32,10 @@ class Renderer {
   // objects belong to that context: destroy the Renderer while it is still current.
   bool Initialize(bool desktopGl = false);
   bool Initialized() const;
-  // Draws the world from the main camera into the current framebuffer's rectangle (pixels, origin
-  // bottom-left); clears it with the camera's backgroundColor first. Leaves GL with no program or
-  // vertex array bound, blending off and depth writes on.
+  // Draws the world through its cameras into the current framebuffer's rectangle (pixels, origin
+  // bottom-left). The main camera (clearFlags Skybox by default) clears it with its backgroundColor;
+  // without any camera it is cleared black. Leaves GL with no program or vertex array bound, blending
+  // and depth test off and depth writes on.
   void Render(int x, int y, int width, int height);
   // RGBA8, rows top to bottom, from the current read framebuffer.
   bool ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba);
@@ -46,7 +50,7 @@ class Renderer {
   // Draws into the rectangle at every frame's render stage (FrameStage::Render) while enabled; off by
   // default, so a Renderer draws only when asked. The context must be current during World::Step.
   void SetAutoRender(bool enabled, int x = 0, int y = 0, int width = 0, int height = 0);
-  // The UI (the world's UiSystem, if any) is drawn over the 3D view by Render; on by default.
+  // The UI (the world's UiSystem, if any) is drawn by Render; on by default.
   void SetDrawUi(bool enabled) { _drawUi = enabled; }
   // The last frame's gathered drawables (for tools and tests).
   const DrawList& LastDrawList() const { return _drawList; }
@@ -63,7 +67,7 @@ class Renderer {
   bool _warnedNoCamera = false;
   std::unique_ptr<UiPass> _uiPass;
   bool _drawUi = true;
-  void DrawUi(int x, int y, int width, int height);
+  void DrawPass(const CameraPass& pass);
 };
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);

@@ -1,3 +1,4 @@
+// The UI pass: the UI program, streamed vertex buffers and per-camera batch drawing.
 #include "engine/render/UiPass.h"
 
 #include <GLES3/gl3.h>
@@ -77,10 +78,9 @@ bool UiPass::Initialize(bool desktopGl, std::string& error) {
   return true;
 }
 
-void UiPass::Draw(const UiSystem& ui, int x, int y, int width, int height, Vec2 screen, int& drawCalls,
-                  int& triangles) {
+bool UiPass::Upload(const UiSystem& ui) {
   const UiDrawList& list = ui.DrawList();
-  if (!_ready || list.indices.empty() || width <= 0 || height <= 0 || screen.x <= 0 || screen.y <= 0) return;
+  if (!_ready || list.indices.empty()) return false;
 
   // Textures follow their versions (the atlas once; the font once it is baked).
   for (size_t i = 0; i < _textures.size(); ++i) {
@@ -96,6 +96,7 @@ void UiPass::Draw(const UiSystem& ui, int x, int y, int width, int height, Vec2 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     _versions[i] = t.version;
   }
+  glBindTexture(GL_TEXTURE_2D, 0);
 
   // Streamed every frame; the buffers only grow.
   glBindVertexArray(_vao);
@@ -113,7 +114,20 @@ void UiPass::Draw(const UiSystem& ui, int x, int y, int width, int height, Vec2 
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, _iboCapacity, nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, ibytes, list.indices.data());
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return true;
+}
 
+void UiPass::Draw(const UiSystem& ui, ObjectId camera, int x, int y, int width, int height, Vec2 screen,
+                  int& drawCalls, int& triangles) {
+  const UiDrawList& list = ui.DrawList();
+  if (!_ready || list.indices.empty() || width <= 0 || height <= 0 || screen.x <= 0 || screen.y <= 0) return;
+  bool any = false;
+  for (const UiBatch& b : list.batches) any = any || (b.camera == camera && b.indexCount);
+  if (!any) return;
+
+  glBindVertexArray(_vao);
   glViewport(x, y, width, height);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -127,7 +141,7 @@ void UiPass::Draw(const UiSystem& ui, int x, int y, int width, int height, Vec2 
 
   const float sx = static_cast<float>(width) / screen.x, sy = static_cast<float>(height) / screen.y;
   for (const UiBatch& b : list.batches) {
-    if (b.indexCount == 0) continue;
+    if (b.indexCount == 0 || b.camera != camera) continue;
     const size_t t = static_cast<size_t>(b.texture);
     glBindTexture(GL_TEXTURE_2D, t < _textures.size() ? _textures[t] : 0);
     if (b.clipped) {
@@ -147,8 +161,6 @@ void UiPass::Draw(const UiSystem& ui, int x, int y, int width, int height, Vec2 
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
 }

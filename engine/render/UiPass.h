@@ -1,5 +1,7 @@
-// Draws the UI system's draw list over the 3D view: one textured, alpha-blended triangle batch per
-// texture and clip rectangle, in the order the UI built them. Part of the renderer; no GL in here.
+// Draws the UI system's draw list: one textured, alpha-blended triangle batch per texture, clip
+// rectangle and camera, in the order the UI built them. The list is uploaded once a frame; each Draw
+// then draws the batches of one camera (a camera-mode canvas's camera, or none for the overlay).
+// Part of the renderer; no GL in here.
 #pragma once
 
 #include <array>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/render/GlProgram.h"
 
 namespace mb {
@@ -22,8 +25,13 @@ class UiPass {
 
   // Needs the renderer's current context.
   bool Initialize(bool desktopGl, std::string& error);
-  // `screen` is the size the UI laid out for; the viewport (x, y, width, height) shows it whole.
-  void Draw(const UiSystem& ui, int x, int y, int width, int height, Vec2 screen, int& drawCalls, int& triangles);
+  // Streams this frame's vertices and textures; false when there is nothing to draw.
+  bool Upload(const UiSystem& ui);
+  // Draws the uploaded batches tagged with `camera` (the empty id: overlay canvases). `screen` is the
+  // size the UI laid out for; the viewport (x, y, width, height) shows it whole. Leaves depth test
+  // off and depth writes on.
+  void Draw(const UiSystem& ui, ObjectId camera, int x, int y, int width, int height, Vec2 screen, int& drawCalls,
+            int& triangles);
 
  private:
   void Release();

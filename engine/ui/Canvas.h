@@ -1,6 +1,9 @@
 // A canvas: the root of a tree of UI elements. Its enabled flag shows or hides the whole screen
 // without touching the objects (a hidden screen keeps its objects, subscriptions and tweens alive).
-// Canvases draw over the 3D view in sort order; the reference resolution is 1080 x 1920 portrait and
+// Overlay canvases draw over everything in sort order. A Camera-mode canvas with a worldCamera is drawn
+// by that camera, behind what the camera sees, and its root is placed in front of the camera (see
+// UiSystem.h): keep such a root at the top of the scene or under unscaled parents. Without a live
+// worldCamera a Camera-mode canvas is an overlay. The reference resolution is 1080 x 1920 portrait and
 // the scale factor maps canvas units to screen pixels.
 #pragma once
 
@@ -24,7 +27,7 @@ class Canvas final : public Component {
   float matchWidthOrHeight = 0.5f;
   CanvasRenderMode renderMode = CanvasRenderMode::Overlay;
   Ref<Camera> worldCamera;  // for Camera mode: the camera that draws the canvas, and what it sees
-  float planeDistance = 100;
+  float planeDistance = 100;  // for Camera mode: how far in front of the camera the canvas stands
 
   void Awake() override;
   void OnDestroy() override;

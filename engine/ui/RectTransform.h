@@ -46,6 +46,12 @@ class RectTransform final : public Component {
   Rect LocalRect() const { return {-pivot.x * _size.x, -pivot.y * _size.y, _size.x, _size.y}; }
   // Lays out against a parent rectangle of `parentSize` with the parent's pivot at its origin.
   void Layout(Vec2 parentSize, Vec2 parentPivot);
+  // Stretches a canvas root to `size` without moving its Transform (camera-mode canvases, whose root
+  // the UI system places in front of their camera).
+  void FitRoot(Vec2 size) {
+    Stretch();
+    _size = size;
+  }
 
  private:
   Vec2 _size{100, 100};

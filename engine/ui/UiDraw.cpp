@@ -17,13 +17,15 @@ void UiMeshBuilder::EnsureBatch() {
   auto& b = _list->batches;
   if (!b.empty()) {
     UiBatch& last = b.back();
-    if (last.texture == _texture && last.clipped == _clipped && (!_clipped || last.clip == _clip)) return;
+    if (last.texture == _texture && last.camera == _camera && last.clipped == _clipped && (!_clipped || last.clip == _clip))
+      return;
   }
   UiBatch nb;
   nb.texture = _texture;
   nb.firstIndex = static_cast<uint32_t>(_list->indices.size());
   nb.clipped = _clipped;
   nb.clip = _clip;
+  nb.camera = _camera;
   b.push_back(nb);
 }
 

@@ -1,11 +1,13 @@
 // What the UI system hands the renderer each frame: screen-space triangles (pixels, y up from the
-// bottom-left), in draw order, in batches that share a texture and a clip rectangle.
+// bottom-left), in draw order, in batches that share a texture, a clip rectangle and a camera (the
+// camera of a camera-mode canvas, which draws them in its pass; none for overlay canvases).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/ui/RectTransform.h"
 
 namespace mb {
@@ -24,6 +26,7 @@ struct UiBatch {
   uint32_t indexCount = 0;
   bool clipped = false;
   Rect clip{};  // screen pixels, when clipped
+  ObjectId camera{};  // the camera whose pass draws the batch; empty for the overlay
 };
 
 struct UiDrawList {
@@ -56,6 +59,8 @@ class UiMeshBuilder {
   // Local space of the element -> screen pixels.
   void Begin(UiDrawList& list, const Mat4& localToScreen, bool clipped, Rect clip, UiTextureId texture);
   void SetTexture(UiTextureId texture);
+  // The camera whose pass draws what follows (empty: the overlay); kept across Begin calls.
+  void SetCamera(ObjectId camera) { _camera = camera; }
   // Corners in order lower-left, lower-right, upper-right, upper-left; uv likewise.
   void Quad(const Vec2 p[4], const Vec2 uv[4], Color color);
   void Rect(const ::mb::Rect& r, Vec2 uvMin, Vec2 uvMax, Color color);
@@ -70,6 +75,7 @@ class UiMeshBuilder {
   bool _clipped = false;
   ::mb::Rect _clip{};
   UiTextureId _texture = UiTextureId::Atlas;
+  ObjectId _camera{};
 };
 
 }  // namespace mb

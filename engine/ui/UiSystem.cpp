@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -78,6 +79,7 @@ UiSystem::UiSystem(World& world) : _world(world) {
   _drawList.vertices.reserve(4096);
   _drawList.indices.reserve(6144);
   _hits.reserve(256);
+  _drawOrder.reserve(32);
 }
 
 UiSystem::~UiSystem() {
@@ -107,6 +109,32 @@ Canvas* UiSystem::CanvasInParents(GameObject* g) const {
   return nullptr;
 }
 
+const Camera* UiSystem::DrawingCamera(const Canvas& canvas) {
+  if (canvas.renderMode != CanvasRenderMode::Camera) return nullptr;
+  const Camera* camera = canvas.worldCamera.Get();
+  return camera && camera->IsActiveAndEnabled() ? camera : nullptr;
+}
+
+void UiSystem::PlaceInFront(GameObject& root, const Camera& camera, float planeDistance, Vec2 size, Vec2 pivot) {
+  const Transform& eye = camera.GetTransform();
+  float distance = planeDistance;
+  if (!(distance > 0) || !std::isfinite(distance)) distance = 100;
+  float fov = camera.fieldOfView;
+  if (!(fov >= 1 && fov <= 179)) fov = 60;
+  // World units per canvas unit: the canvas's height spans the view's height at that distance.
+  const float k = 2 * distance * std::tan(fov * kDeg2Rad * 0.5f) / std::max(size.y, 1e-3f);
+  const Quat rotation = eye.Rotation();
+  const Vec3 origin = eye.Position() + rotation * Vec3{(pivot.x - 0.5f) * size.x * k, (pivot.y - 0.5f) * size.y * k, distance};
+  Transform& t = root.GetTransform();
+  // Written only when it moved, so a still canvas keeps its world matrices cached.
+  auto near = [](Vec3 a, Vec3 b) { return (a - b).SqrLength() <= 1e-10f * std::max(1.0f, a.SqrLength()); };
+  if (!near(t.Position(), origin)) t.SetPosition(origin);
+  const Quat r = t.Rotation();
+  if (std::fabs(std::fabs(r.x * rotation.x + r.y * rotation.y + r.z * rotation.z + r.w * rotation.w) - 1) > 1e-7f)
+    t.SetRotation(rotation);
+  if (!near(t.LocalScale(), {k, k, k})) t.SetLocalScale({k, k, k});
+}
+
 void UiSystem::LayoutAndBuild() {
   _drawList.Clear();
   _hits.clear();
@@ -114,8 +142,18 @@ void UiSystem::LayoutAndBuild() {
   for (size_t i = 1; i < _canvases.size(); ++i)
     for (size_t j = i; j > 0 && _canvases[j - 1]->sortOrder > _canvases[j]->sortOrder; --j)
       std::swap(_canvases[j - 1], _canvases[j]);
+  // Drawn (and hit) order: camera-mode canvases by their camera's depth, then the overlays; sort order
+  // inside each.
+  _drawOrder.assign(_canvases.begin(), _canvases.end());
+  auto group = [](const Canvas* c) {
+    const Camera* cam = DrawingCamera(*c);
+    return cam ? cam->depth : INFINITY;
+  };
+  for (size_t i = 1; i < _drawOrder.size(); ++i)
+    for (size_t j = i; j > 0 && group(_drawOrder[j - 1]) > group(_drawOrder[j]); --j) std::swap(_drawOrder[j - 1], _drawOrder[j]);
+
   const Vec2 screen = ScreenSize(_world);
-  for (Canvas* canvas : _canvases) {
+  for (Canvas* canvas : _drawOrder) {
     GameObject& root = canvas->GetGameObject();
     if (!canvas->IsActiveAndEnabled()) continue;
     // Only canvases at the top of their tree draw on their own; nested ones draw with their parent.
@@ -123,16 +161,24 @@ void UiSystem::LayoutAndBuild() {
     float scale = canvas->EffectiveScale(screen);
     Vec2 size = canvas->Size(screen);
     Vec2 pivot{0, 0};
+    const Camera* camera = DrawingCamera(*canvas);
     if (auto* rt = _index.Parts(root).rect) {
-      rt->Stretch();
-      rt->Layout(size, {0, 0});
+      if (camera) {
+        rt->FitRoot(size);
+      } else {
+        rt->Stretch();
+        rt->Layout(size, {0, 0});
+      }
       pivot = rt->pivot;
     }
+    if (camera) PlaceInFront(root, *camera, canvas->planeDistance, size, pivot);
+    _builder.SetCamera(camera ? camera->Id() : ObjectId{});
     // Canvas space: the root's own space shifted so that its lower-left corner is the origin.
     Mat4 canvasToScreen = ScaleXY(scale) * Translate({pivot.x * size.x, pivot.y * size.y}) *
                           root.GetTransform().WorldToLocal();
     Visit(root, size, pivot, canvasToScreen, 1, true, false, {}, true);
   }
+  _builder.SetCamera({});
 }
 
 void UiSystem::Visit(GameObject& g, Vec2 parentSize, Vec2 parentPivot, const Mat4& canvasToScreen, float alpha,

@@ -1,6 +1,13 @@
 // The UI system of a world: lays out every canvas, builds the draw list the renderer draws, and runs
 // the pointer event system (press, release, click, drag; "is this pointer over a UI element").
 //
+// Overlay canvases are drawn over everything, in sort order. A camera-mode canvas (renderMode Camera
+// with a live worldCamera) is drawn in that camera's pass, at the back, below what the camera sees; its
+// root is placed in front of the camera at planeDistance and scaled so that the canvas exactly fills
+// the camera's view, so 3D objects under it stand where their UI parents are drawn (a strip of models
+// inside a screen). Both kinds fill the screen at the same scale factor and are hit-tested in screen
+// space; camera-mode canvases lie below every overlay canvas for hits as for drawing.
+//
 // Frame stages: pointer events at FrameStage::Input (so Update hooks already know whether a touch is
 // over the UI), layout and the draw list at FrameStage::Late (after tweens and LateUpdates moved
 // things). Hit tests use the layout of the previous frame, as what the player saw.
@@ -28,6 +35,7 @@ class World;
 class Canvas;
 class GameObject;
 class Graphic;
+class Camera;
 
 class UiSystem {
  public:
@@ -98,6 +106,11 @@ class UiSystem {
   Pointer* FindPointer(int id);
   static Hit MakeHit(ObjectId object, const Mat4& localToScreen, const Rect& rect, bool clipped, const Rect& clip);
   void LayoutAndBuild();
+  // The camera a canvas is drawn by: its worldCamera in Camera mode while that camera is enabled on an
+  // active object; otherwise null (the canvas is an overlay).
+  static const Camera* DrawingCamera(const Canvas& canvas);
+  // Puts a camera-mode canvas's root where the canvas fills the camera's view at planeDistance.
+  static void PlaceInFront(GameObject& root, const Camera& camera, float planeDistance, Vec2 size, Vec2 pivot);
   // The nearest active and enabled canvas on `g` or above it.
   Canvas* CanvasInParents(GameObject* g) const;
   void Visit(GameObject& g, Vec2 parentSize, Vec2 parentPivot, const Mat4& canvasToScreen, float alpha,
@@ -114,6 +127,7 @@ class UiSystem {
   mutable UiComponentIndex _index;
   std::vector<Hit> _hits;
   std::vector<Canvas*> _canvases;
+  std::vector<Canvas*> _drawOrder;  // this frame's canvases as drawn: by camera depth, overlays last
   std::array<Pointer, 12> _pointers{};
 };
 

@@ -147,10 +147,17 @@ void LevelManager::UnloadCurrentLevel() {
 
 void LevelManager::LoadNextLevel() {
   UnloadCurrentLevel();
+  // After the last record the game starts again at the first level, with every record kept.
   _currentLevel = _currentLevel + 1;
   if (static_cast<size_t>(_currentLevel) >= _dataList.size()) _currentLevel = 0;
-  SaveData::SetInt("CurrentLevel", _currentLevel);
   SetSceneNames();
+  // Records kept from a longer, earlier list can point past the list in use: start again at 0.
+  if (static_cast<size_t>(_currentLevel) >= _sceneNames.size() && _currentLevel != 0) {
+    mb::Log::Warning("[LevelManager] Level " + std::to_string(_currentLevel) +
+                     " is past the level list; going on with level 0");
+    _currentLevel = 0;
+  }
+  SaveData::SetInt("CurrentLevel", _currentLevel);
   if (const std::string* name = SceneOf(_currentLevel)) LoadLevel(*name);
 }
 

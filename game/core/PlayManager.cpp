@@ -110,7 +110,7 @@ void PlayManager::EndGame() {
   record.isCleared = _currentGameState == GameState::Success;
   record.star = CurrentStar.Value();
   record.mileage = CurrentDistance.Value();
-  record.coin = coins ? coins->earnedCoin * coins->bonusRate : 0;
+  record.coin = coins ? coins->CalcBonusCoin() : 0;  // earned x rate, wrapping as the ledger does
   if (auto* lm = LevelManager::Instance()) lm->Save(record);
 }
 

@@ -1,44 +1,122 @@
 // The stage coordinator of a level scene.
 #include "game/core/StageManager.h"
 
+#include <vector>
+
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/Serialization.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
 #include "game/economy/AdManager.h"
+#include "game/gameplay/BlobController.h"
+#include "game/gameplay/CameraController.h"
+#include "game/gameplay/PlayerController.h"
+#include "game/persistence/SaveData.h"
 
 namespace mallowby {
 
 MB_REGISTER_COMPONENT(StageManager, [](mb::TypeBuilder<StageManager>& t) {
-  t.Field("player", &StageManager::_player);
   t.Field("goalTransform", &StageManager::_goalTransform);
   t.Field("blobs", &StageManager::_blobs);
+  t.Field("player", &StageManager::_player);
 });
+
+PlayerController* StageManager::playerController() const { return _playerController.Get(); }
+CameraController* StageManager::cameraController() const { return _cameraController.Get(); }
+
+float StageManager::biggerAmount() const {
+  float amount = 0;
+  if (!_blobs) return amount;
+  for (const mb::Transform* child : _blobs->GetTransform().Children())
+    if (child->GetGameObject().CompareTag("ItemBigger")) amount += child->LocalScale().x;
+  return amount;
+}
 
 void StageManager::Start() {
   auto* pm = PlayManager::Instance();
-  if (!pm) return;
-  if (_player && _goalTransform)
-    pm->totalDistance = _goalTransform->GetTransform().Position().x - _player->GetTransform().Position().x;
-  else
-    mb::Log::Error("[StageManager] The stage has no player or goal; the course length stays " +
-                   std::to_string(pm->totalDistance));
-  pm->FogColor();
+  if (pm) {
+    if (_player && _goalTransform)
+      pm->totalDistance = _goalTransform->GetTransform().Position().x - _player->GetTransform().Position().x;
+    else
+      mb::Log::Error("[StageManager] The stage has no player or goal; the course length stays " +
+                     std::to_string(pm->totalDistance));
+    pm->FogColor();
+  }
+  if (_player) {
+    _playerController = _player->GetComponent<PlayerController>();
+    if (!_playerController) mb::Log::Error("[StageManager] The player object has no PlayerController");
+  } else {
+    mb::Log::Error("[StageManager] The stage has no player object");
+  }
+  if (mb::Camera* camera = mb::Camera::Main(GetWorld())) _cameraController = camera->GetGameObject().GetComponent<CameraController>();
+  if (!_cameraController) mb::Log::Warning("[StageManager] The main camera has no CameraController; size changes do not reframe");
+  if (auto* gm = GameManager::Instance(); gm && gm->isNum) ShowPlayerSize();
+  ChangeCharacters(SaveData::GetString("CurrentCharacter", ""));
   if (auto* lm = LevelManager::Instance(); lm && lm->currentLevel() == 1)
     if (auto* ads = AdManager::Instance()) ads->ShowBanner();
 }
 
 void StageManager::StartGame() {
-  mb::Log::Info("[StageManager] StartGame: the player walks");
+  if (auto* player = _playerController.Get()) player->Walk(true);
   if (auto* ads = AdManager::Instance()) ads->LoadRewardAd();
 }
 
-void StageManager::EndGame() { mb::Log::Info("[StageManager] EndGame: the player stops"); }
+void StageManager::EndGame() {
+  if (auto* player = _playerController.Get()) player->Stop(0, nullptr);
+  if (auto* gm = GameManager::Instance(); gm && gm->isNum) DestroyPlayerSize();
+}
 
-void StageManager::ResetGame() { mb::Log::Info("[StageManager] ResetGame: the player walks again from the start"); }
+void StageManager::ResetGame() {
+  mb::Log::Info("[StageManager] ResetGame: the player walks again from the start");
+  auto* player = _playerController.Get();
+  if (!player) return;
+  player->SetFirstPos();
+  player->Walk(true);
+}
 
-void StageManager::SkipGame() { mb::Log::Info("[StageManager] SkipGame: the player is reborn"); }
+void StageManager::SkipGame() {
+  if (auto* player = _playerController.Get()) player->Reborn();
+}
 
-void StageManager::WalkPlayer() { mb::Log::Info("[StageManager] WalkPlayer"); }
+void StageManager::WalkPlayer() {
+  if (auto* player = _playerController.Get()) player->Walk(false);
+}
+
+void StageManager::StopPlayer(float posX, mb::Transform* parent) {
+  if (auto* player = _playerController.Get()) player->Stop(posX, parent);
+}
+
+void StageManager::PlayerIncreaseSize(int sizeDiff) {
+  if (auto* player = _playerController.Get()) player->IncreaseSize(static_cast<float>(sizeDiff));
+  auto* pm = PlayManager::Instance();
+  if (auto* camera = _cameraController.Get(); camera && pm) camera->Idle(pm->CurrentSize.Value());
+}
+
+void StageManager::ChangeCharacters(const std::string& id) {
+  if (!_blobs) return;
+  // Dressing creates and destroys models below each blob, never children of the blob parent itself,
+  // so the child list stays as it is while it is walked.
+  for (mb::Transform* child : _blobs->GetTransform().Children()) {
+    mb::GameObject& blob = child->GetGameObject();
+    const bool isFriend = blob.CompareTag("ItemBigger");
+    if (!isFriend && !blob.CompareTag("Enemy")) continue;
+    auto* controller = blob.GetComponent<BlobController>();
+    if (!controller) {
+      mb::Log::Error("[StageManager] Blob \"" + blob.Name() + "\" has no BlobController; it keeps its model");
+      continue;
+    }
+    if (isFriend)
+      controller->ChangeFriend(id);
+    else
+      controller->ChangeEnemy(id);
+  }
+}
+
+void StageManager::ShowPlayerSize() {}
+void StageManager::DestroyPlayerSize() {}
 
 }  // namespace mallowby

@@ -1,30 +1,61 @@
 // The per-level stage coordinator, carried by each level scene: measures the course for the play
-// state machine, colours the level, and starts, stops and resets the player. Until the player
-// lands, the player operations only log what they would do.
+// state machine, colours the level, dresses the player and every blob as the chosen character, and
+// starts, stops, resets and grows the player. Its instance is replaced with every level load, and
+// its start runs once per load, so every reload measures and dresses the stage afresh.
 #pragma once
+
+#include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "game/core/Singleton.h"
 
+namespace mb {
+class Transform;
+}
+
 namespace mallowby {
+
+class PlayerController;
+class CameraController;
 
 class StageManager final : public Singleton<StageManager> {
  public:
-  // Scene-set.
-  mb::Ref<mb::GameObject> _player;
+  // Scene-set: the goal, the parent whose direct children are the course's blobs (tagged
+  // "ItemBigger" or "Enemy"), and the player's object.
   mb::Ref<mb::GameObject> _goalTransform;
   mb::Ref<mb::GameObject> _blobs;
+  mb::Ref<mb::GameObject> _player;
 
   mb::GameObject* Player() const { return _player.Get(); }
+  // Null until the stage has started, or when the player or the camera lacks the controller.
+  PlayerController* playerController() const;
+  CameraController* cameraController() const;
+
+  // The sum of the local x-scales of the direct children of the blob parent tagged "ItemBigger":
+  // the most size a player can gain on this course. Enemies and deeper descendants do not count.
+  float biggerAmount() const;
 
   void StartGame();
   void EndGame();
   void ResetGame();
   void SkipGame();
   void WalkPlayer();
+  void StopPlayer(float posX, mb::Transform* parent);
+  // The home screen's size upgrade: grows the player at once and reframes the camera for the size.
+  void PlayerIncreaseSize(int sizeDiff);
+  // Re-dresses every direct child of the blob parent: friends with the character's friendly model,
+  // enemies with its enemy model; other tags are left alone.
+  void ChangeCharacters(const std::string& id);
 
   void Start() override;
+
+ private:
+  void ShowPlayerSize();
+  void DestroyPlayerSize();
+
+  mb::Ref<PlayerController> _playerController;
+  mb::Ref<CameraController> _cameraController;
 };
 
 }  // namespace mallowby

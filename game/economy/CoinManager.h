@@ -1,5 +1,6 @@
 // The coin balance (stored under "OwnedCoin" on every change) and the run's reward: coins picked up
-// and the goal's multiplier. All arithmetic is 32-bit signed, as stored.
+// and the goal's multiplier. A pickup credits its coin at once, so the end of a run only adds the
+// multiplier's surplus. All arithmetic wraps as 32-bit signed integers do, as stored.
 #pragma once
 
 #include "engine/reactive/Reactive.h"
@@ -15,16 +16,21 @@ class CoinManager final : public Singleton<CoinManager> {
   int _priceSkip = 0;  // scene-set
 
   int priceSkip() const { return _priceSkip; }
-  void AddCoin(int value) { OwnedCoin = OwnedCoin.Value() + value; }
-  void StartGame() {
-    earnedCoin = 0;
-    bonusRate = 1;
-  }
-  // Credits the multiplier's surplus once, at a goal.
-  void GetBonus() { OwnedCoin = OwnedCoin.Value() + earnedCoin * bonusRate - earnedCoin; }
-  void GetTwiceCoin() { OwnedCoin = OwnedCoin.Value() + earnedCoin * bonusRate; }
-  int CalcBonusCoin() const { return earnedCoin * bonusRate; }
-  void Skip() { OwnedCoin = OwnedCoin.Value() - _priceSkip; }
+  void AddCoin(int value);
+  // The reset at the start of every run.
+  void StartGame();
+  // Credits the multiplier's surplus (earned x rate - earned); once, at a goal, never on a failed run.
+  void GetBonus();
+  // Credits the whole reward of the run a second time (the success popup's rewarded advertisement).
+  void GetTwiceCoin();
+  // The run's reward: coins picked up times the multiplier.
+  int CalcBonusCoin() const;
+  // Subtracts the skip price without testing the balance.
+  void Skip();
+
+  // Two's-complement 32-bit sums and products, free of overflow in the language's sense.
+  static int WrapAdd(int a, int b);
+  static int WrapMul(int a, int b);
 
   void Start() override;
 };

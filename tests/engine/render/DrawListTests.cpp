@@ -1,9 +1,14 @@
 // Gathering a frame on the CPU: batching, culling, transparency order, shadows and the look.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Serialization.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/FaceSprite.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "tests/engine/render/RenderTestKit.h"
 
@@ -83,11 +88,15 @@ TEST_F(DrawLists, TransparentObjectsComeAfterOpaqueOnesFarthestFirst) {
   EXPECT_TRUE(batches[1].transparent && batches[2].transparent && batches[3].transparent);
 }
 
-TEST_F(DrawLists, WithoutAMainCameraNothingIsGathered) {
+TEST_F(DrawLists, WithoutAnyCameraNothingIsGatheredAndAnUntaggedCameraStillDraws) {
   AddMesh("Box", MeshKind::Box, {0, 0, 0});
   camera->SetTag("Untagged");
   list.Build(world, 1);
-  EXPECT_FALSE(list.View().hasCamera);
+  EXPECT_FALSE(list.View().hasCamera);  // no main camera...
+  EXPECT_EQ(list.DrawCallCount(), 1);   // ...but a camera all the same
+  cam->SetEnabled(false);
+  list.Build(world, 1);
+  EXPECT_TRUE(list.Passes().empty());
   EXPECT_EQ(list.DrawCallCount(), 0);
   EXPECT_EQ(list.View().background, (mb::Color{0, 0, 0, 1}));
 }
@@ -201,6 +210,124 @@ TEST_F(DrawLists, TheLatestEnabledSettingsWinAndDefaultsReturnWithoutAny) {
   first->SetEnabled(false);
   list.Build(world, 1);
   EXPECT_EQ(list.Environment().fogStart, mb::RenderEnvironment{}.fogStart);
+}
+
+// Layers 0 (Default) and 5; the preview camera sees only layer 5, from the same place as the main one.
+class CameraLayers : public DrawLists {
+ protected:
+  static constexpr int kPreview = 5;
+  void SetUp() override {
+    DrawLists::SetUp();
+    mb::GameObject* g = world.CreateGameObject("Preview");
+    g->GetTransform().SetLocalPosition({0, 0, -10});
+    preview = g->AddComponent<mb::Camera>();
+    preview->depth = 1;
+    preview->cullingMask = 1u << kPreview;
+    preview->clearFlags = mb::CameraClearFlags::DepthOnly;
+  }
+  mb::GameObject* OnPreview(mb::Component* c) {
+    c->GetGameObject().SetLayer(kPreview);
+    return &c->GetGameObject();
+  }
+  mb::Camera* preview = nullptr;
+};
+
+TEST_F(CameraLayers, EachCameraGathersOnlyTheLayersOfItsMask) {
+  cam->cullingMask = mb::Camera::kEverything & ~(1u << kPreview);
+  AddMesh("World", MeshKind::Box, {-2, 0, 0});
+  OnPreview(AddMesh("Model", MeshKind::Blob, {2, 0, 0}));
+  OnPreview(AddMesh("Model2", MeshKind::Blob, {2, 1, 0}));
+  OnPreview(AddMesh("Model", MeshKind::Blob, {2, 0, 0})->GetGameObject().AddComponent<mb::FaceSprite>());
+  OnPreview(AddMesh("Model", MeshKind::Blob, {2, 0, 0})->GetGameObject().AddComponent<mb::BlobShadow>());
+  AddMesh("WorldBlob", MeshKind::Blob, {-1, 0, 0})->GetGameObject().AddComponent<mb::BlobShadow>();
+  list.Build(world, 1);
+
+  const auto& passes = list.Passes();
+  ASSERT_EQ(passes.size(), 2u);
+  const mb::CameraPass& main = passes[0];
+  const mb::CameraPass& pre = passes[1];
+  EXPECT_EQ(main.camera, cam);
+  EXPECT_EQ(list.MainPass(), &main);
+  EXPECT_EQ(pre.camera, preview);
+  EXPECT_EQ(pre.clearFlags, mb::CameraClearFlags::DepthOnly);
+
+  auto instancesOf = [&](const mb::CameraPass& p) {
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < p.batchCount; ++i) n += list.MeshBatches()[p.firstBatch + i].count;
+    return n;
+  };
+  EXPECT_EQ(instancesOf(main), 2u);  // the box and the world blob
+  EXPECT_EQ(instancesOf(pre), 4u);   // every model
+  EXPECT_EQ(main.faceCount, 0u);
+  EXPECT_EQ(pre.faceCount, 1u);
+  EXPECT_EQ(main.shadowCount, 1u);
+  EXPECT_EQ(pre.shadowCount, 1u);
+  EXPECT_EQ(list.DrawCallCount(), main.DrawCallCount() + pre.DrawCallCount());
+  // Batches of a pass never reach into another pass's instances.
+  EXPECT_EQ(list.MeshBatches()[pre.firstBatch].first, 2u);
+}
+
+TEST_F(CameraLayers, PassesRunByDepthWithTiesInSceneOrder) {
+  preview->depth = -1;
+  mb::GameObject* late = world.CreateGameObject("Late");
+  auto* lateCam = late->AddComponent<mb::Camera>();
+  lateCam->depth = 0;  // ties with the main camera, which comes first in the scene
+  list.Build(world, 1);
+  ASSERT_EQ(list.Passes().size(), 3u);
+  EXPECT_EQ(list.Passes()[0].camera, preview);
+  EXPECT_EQ(list.Passes()[1].camera, cam);
+  EXPECT_EQ(list.Passes()[2].camera, lateCam);
+  late->SetActive(false);
+  list.Build(world, 1);
+  EXPECT_EQ(list.Passes().size(), 2u);
+}
+
+TEST_F(CameraLayers, ACameraLightsWithTheLightItSeesAndCanLeaveTheFogOut) {
+  auto* light = world.CreateGameObject("Key")->AddComponent<mb::Light>();
+  OnPreview(light)->GetTransform().SetLocalEulerAngles({90, 0, 0});  // shining straight down
+  light->color = {1, 0, 0, 1};
+  light->ambientColor = {0, 0, 1, 1};
+  preview->fog = false;
+  list.Build(world, 1);
+  EXPECT_EQ(list.Passes()[0].environment.lightColor, (mb::Color{1, 0, 0, 1}));  // the main camera sees it too...
+  cam->cullingMask = 1;  // ...until its mask leaves the light's layer out
+  list.Build(world, 1);
+  EXPECT_EQ(list.Passes()[0].environment.lightColor, mb::RenderEnvironment{}.lightColor);
+  EXPECT_TRUE(list.Passes()[0].environment.fogEnabled);
+  const mb::RenderEnvironment& previewLook = list.Passes()[1].environment;
+  EXPECT_EQ(previewLook.lightColor, (mb::Color{1, 0, 0, 1}));
+  EXPECT_EQ(previewLook.ambientColor, (mb::Color{0, 0, 1, 1}));
+  EXPECT_NEAR(previewLook.lightDirection.y, -1, 1e-5f);
+  EXPECT_FALSE(previewLook.fogEnabled);
+}
+
+TEST(CameraSceneFields, CullingMaskIsALayerListOrBitsAndUnknownLayersAreReported) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(MB_BUILD_DIR) / "camera-field-assets";
+  fs::create_directories(dir / "settings");
+  fs::create_directories(dir / "prefabs");
+  std::ofstream(dir / "settings" / "layers.json") << R"({"layers": ["Default", "UI", "Preview"]})";
+  std::ofstream(dir / "prefabs" / "Cameras.prefab.json") << R"({"name": "Cameras", "children": [
+    {"name": "ByName", "components": [{"type": "Camera", "cullingMask": ["UI", "Preview"], "clearFlags": "DepthOnly"}]},
+    {"name": "ByBits", "components": [{"type": "Camera", "cullingMask": 5, "fog": false}]},
+    {"name": "All", "components": [{"type": "Camera", "cullingMask": -1}]},
+    {"name": "Typo", "components": [{"type": "Camera", "cullingMask": ["Preview", "Previwe"]}]}]})";
+  mb::MemorySink log;
+  mb::ScopedLogSink scope{log};
+  mb::World world(dir.string());
+  world.CreateScene("Fields");
+  mb::Prefab prefab = world.LoadPrefab("Cameras");
+  ASSERT_TRUE(prefab);
+  mb::GameObject* root = world.Instantiate(prefab);
+  ASSERT_NE(root, nullptr);
+  auto camOf = [&](const char* path) { return root->Find(path)->GetComponent<mb::Camera>(); };
+  EXPECT_EQ(camOf("ByName")->cullingMask, 0b110u);
+  EXPECT_EQ(camOf("ByName")->clearFlags, mb::CameraClearFlags::DepthOnly);
+  EXPECT_EQ(camOf("ByBits")->cullingMask, 5u);
+  EXPECT_FALSE(camOf("ByBits")->fog);
+  EXPECT_EQ(camOf("All")->cullingMask, mb::Camera::kEverything);
+  EXPECT_EQ(camOf("Typo")->cullingMask, 0b100u);
+  EXPECT_EQ(log.CountContaining("unknown layer \"Previwe\""), 1u);
 }
 
 }  // namespace

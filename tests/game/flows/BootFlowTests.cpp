@@ -46,7 +46,7 @@ TEST(Boot, AFirstStartWithoutSaveOrAddressBootsWithDefaultsIntoTheHomeScreenOfLe
   auto* lm = mallowby::LevelManager::Instance();
   ASSERT_NE(lm, nullptr);
   EXPECT_EQ(lm->currentLevel(), 0);
-  ASSERT_EQ(lm->dataList().size(), 1u);
+  ASSERT_EQ(lm->dataList().size(), 3u);  // one record per built-in level
   EXPECT_FALSE(lm->dataList()[0].isCleared);
   EXPECT_EQ(game.World().GetTime().targetFrameRate, game.World().App().refreshRate);
   // The home screen is up; the loading overlay is not.

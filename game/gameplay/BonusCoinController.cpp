@@ -1,0 +1,30 @@
+// Confetti triggers of the goal area.
+#include "game/gameplay/BonusCoinController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+
+namespace mallowby {
+
+MB_REGISTER_COMPONENT(BonusCoinController, [](mb::TypeBuilder<BonusCoinController>& t) {
+  t.Field("paperShower", &BonusCoinController::_paperShower);
+});
+
+void BonusCoinController::OnTriggerEnter(mb::Collider& other) {
+  if (!other.GetGameObject().CompareTag("Player")) return;
+  if (!_paperShower) {
+    mb::Log::Error("[BonusCoinController] " + GetGameObject().Name() + " has no confetti template");
+    return;
+  }
+  mb::Transform& tr = GetTransform();
+  mb::GameObject* copy = GetWorld().Instantiate(_paperShower, tr.Parent());
+  if (!copy) return;
+  // The copy keeps the template's own rotation, placed in the world rather than under the parent.
+  const mb::Quat rotation = copy->GetTransform().LocalRotation();
+  copy->GetTransform().SetPosition(tr.Position() + mb::Vec3{0, 0, 20});
+  copy->GetTransform().SetRotation(rotation);
+}
+
+}  // namespace mallowby

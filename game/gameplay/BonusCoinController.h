@@ -1,0 +1,17 @@
+// A confetti trigger of the goal area: every entry of the player creates another confetti burst 20
+// units beyond it (+z), beside it under the same parent. Nothing removes the copies.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Serialization.h"
+
+namespace mallowby {
+
+class BonusCoinController final : public mb::Component {
+ public:
+  mb::Prefab _paperShower;  // scene-set: the confetti template
+
+  void OnTriggerEnter(mb::Collider& other) override;
+};
+
+}  // namespace mallowby

@@ -1,0 +1,60 @@
+// Coins: spin, pickup and burst.
+#include "game/gameplay/CoinController.h"
+
+#include "engine/audio/Haptics.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Serialization.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/tween/TweenManager.h"
+#include "game/economy/CoinManager.h"
+
+namespace mallowby {
+
+MB_REGISTER_COMPONENT(CoinController, [](mb::TypeBuilder<CoinController>& t) {
+  t.Field("value", &CoinController::_value);
+  t.Field("fxCrash", &CoinController::_fxCrash);
+});
+
+void CoinController::Start() {
+  if (auto* tweens = GetWorld().Get<mb::TweenManager>()) {
+    mb::Transform& tr = GetTransform();
+    tweens->LocalRotate(tr, tr.LocalEulerAngles() + mb::Vec3{0, 360, 0}, 5.0f)
+        .SetLoops(-1, mb::LoopType::Restart)
+        .SetLink(GetGameObject());
+  }
+  AddCoinHUD();
+}
+
+void CoinController::Crash() {
+  mb::World& world = GetWorld();
+  if (mb::ParticleSystem* fx = _fxCrash.Get()) {
+    mb::GameObject& fxObject = fx->GetGameObject();
+    fxObject.GetTransform().SetParent(GetTransform().Parent(), true);
+    fx->Play(true);
+    world.Destroy(&fxObject, 5.0f);
+  }
+  world.Destroy(&GetGameObject());
+}
+
+// Any entering volume collects the coin; the layer settings decide which volumes can reach it.
+// A coin destroyed at the end of this frame could still hear a second volume now: it pays once.
+void CoinController::OnTriggerEnter(mb::Collider&) {
+  if (_collected) return;
+  _collected = true;
+  Crash();
+  PlayGetCoin();
+  if (auto* haptics = GetWorld().Get<mb::Haptics>()) haptics->LightTap();
+  ShowGotCoin(GetTransform().Position());
+  if (auto* coins = CoinManager::Instance()) {
+    coins->earnedCoin = coins->earnedCoin + 1;
+    coins->AddCoin(1);
+  }
+}
+
+void CoinController::AddCoinHUD() {}
+void CoinController::PlayGetCoin() {}
+void CoinController::ShowGotCoin(mb::Vec3) {}
+
+}  // namespace mallowby

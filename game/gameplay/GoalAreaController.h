@@ -1,0 +1,17 @@
+// The goal line: every entry of the player's contact volume puts the run into the goal state and
+// throws the line's confetti.
+#pragma once
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+
+namespace mallowby {
+
+class GoalAreaController final : public mb::Component {
+ public:
+  mb::Ref<mb::GameObject> _paperShower;  // scene-set: carries the confetti particle system
+
+  void OnTriggerEnter(mb::Collider& other) override;
+};
+
+}  // namespace mallowby

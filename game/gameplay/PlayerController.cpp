@@ -1,0 +1,359 @@
+// The player's blob: movement, the four touch actions, size, and the stage's commands.
+#include "game/gameplay/PlayerController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/Haptics.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/Log.h"
+#include "engine/core/Serialization.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/FaceSprite.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameState.h"
+#include "game/core/InteractionManager.h"
+#include "game/core/LevelManager.h"
+#include "game/core/PlayManager.h"
+#include "game/core/ResourceManager.h"
+#include "game/gameplay/BlobController.h"
+#include "game/gameplay/CameraController.h"
+#include "game/gameplay/ToonAnimator.h"
+#include "game/persistence/RemoteSettings.h"
+#include "game/persistence/SaveData.h"
+
+namespace mallowby {
+
+MB_REGISTER_COMPONENT(PlayerController, [](mb::TypeBuilder<PlayerController>& t) {
+  t.Field("speed", &PlayerController::_speed);
+  t.Field("spinDuration", &PlayerController::_spinDuration);
+  t.Field("squashWrapper", &PlayerController::_squashWrapper);
+});
+
+float PlayerController::SpeedFactor(float size) { return 1 + std::clamp(size / 20, 0.0f, 1.0f); }
+
+int PlayerController::LabelAmount(float sizeDiff) { return static_cast<int>(std::nearbyint(sizeDiff)); }
+
+void PlayerController::Start() {
+  mb::Transform& blob = GetTransform();
+  _currentSpeed = 0;
+  _firstPositionX = blob.Position().x;
+
+  _toonAnimator = GetGameObject().GetComponent<ToonAnimator>();
+  if (!_toonAnimator) mb::Log::Error("[PlayerController] \"" + GetGameObject().Name() + "\" has no ToonAnimator");
+  if (mb::Camera* camera = mb::Camera::Main(GetWorld()))
+    _cameraController = camera->GetGameObject().GetComponent<CameraController>();
+
+  if (!SaveData::ContainsKey("controllable_jumping")) {
+    const LevelManager* levels = LevelManager::Instance();
+    const bool firstCleared = levels && !levels->dataList().empty() && levels->dataList()[0].isCleared;
+    const bool remote = RemoteSettings::Client().GetBool("controllable_jumping", false);
+    SaveData::SetInt("controllable_jumping", remote || firstCleared ? 1 : 0);
+  }
+
+  const int playerLayer = GetWorld().Layers().IndexOf("Player");
+  if (playerLayer >= 0) {
+    GetGameObject().SetLayer(playerLayer);
+    if (_squashWrapper) _squashWrapper->SetLayer(playerLayer);
+  } else {
+    mb::Log::Error("[PlayerController] No layer \"Player\"; the blob keeps its layers");
+  }
+  if (!_squashWrapper) mb::Log::Error("[PlayerController] \"" + GetGameObject().Name() + "\" has no squash wrapper");
+
+  ChangeCharacter(SaveData::GetString("CurrentCharacter", ""));
+
+  const float startSize = static_cast<float>(SaveData::GetInt("PlayerScale", 1));
+  if (auto* pm = PlayManager::Instance()) {
+    pm->CurrentSize.Subscribe([this](const float& size) { _size = size; }).AddTo(*this);
+    pm->CurrentSize = startSize;
+  } else {
+    _size = startSize;
+  }
+  if (auto* camera = _cameraController.Get()) {
+    camera->FirstPlace(_size);
+    camera->Idle(_size);
+  }
+  StartRoutine(LateStart());
+  _isGoal = false;
+
+  if (auto* input = InteractionManager::Instance()) {
+    input->OnTouchDown()
+        .Subscribe([this](const mb::Vec2&) {
+          if (TutorialTouchDown(_isGrounded)) TouchDownAction();
+        })
+        .AddTo(*this);
+    input->OnTouchUp()
+        .Subscribe([this](const mb::Unit&) {
+          if (TutorialTouchUp(_isGrounded)) TouchUpAction();
+        })
+        .AddTo(*this);
+  }
+  if (auto* pm = PlayManager::Instance()) {
+    pm->OnGameStateChanged()
+        .Where([](const State& s) { return s.CurrentGameState == GameState::Goal; })
+        .Subscribe([this](const State&) { _isGoal = true; })
+        .AddTo(*this);
+  }
+}
+
+mb::Routine PlayerController::LateStart() {
+  co_await mb::NextFrame();
+  if (auto* animator = _toonAnimator.Get()) animator->Bigger(_size);
+  SetSizeFXWalk(_size);
+  _firstSize = _size;
+}
+
+void PlayerController::Update() {
+  const float dt = GetTime().deltaTime;
+  mb::Transform& blob = GetTransform();
+  if (_isTouching) _power += dt;
+  mb::Vec3 p = blob.Position();
+  _isFalling = _lastPosY > p.y;
+  _lastPosY = p.y;
+  p.x += dt * _currentSpeed * SpeedFactor(_size);
+  blob.SetPosition(p);
+  if (auto* pm = PlayManager::Instance()) pm->CurrentDistance = p.x - _firstPositionX;
+  if (p.y < -10) {
+    Land();
+    SetBlobY(0);
+  }
+  if (_isGrounded && blob.Position().y > 0)
+    if (mb::GameObject* ground = _ground.Get()) SetBlobY(ground->GetTransform().Position().y);
+}
+
+void PlayerController::SetBlobY(float y) {
+  mb::Transform& blob = GetTransform();
+  mb::Vec3 p = blob.Position();
+  p.y = y;
+  blob.SetPosition(p);
+}
+
+void PlayerController::SetCurrentSize(float size) {
+  if (auto* pm = PlayManager::Instance())
+    pm->CurrentSize = size;
+  else
+    _size = size;
+}
+
+void PlayerController::TouchDownAction() {
+  _isTouching = true;
+  ToonAnimator* animator = _toonAnimator.Get();
+  if (_isGrounded) {
+    if (animator) animator->Squash();
+    if (auto* camera = _cameraController.Get()) camera->ZoomIn();
+    PlaySquash();
+    _isSquashing = true;
+  } else if (!_isSpined) {
+    if (animator) animator->Spin(_spinDuration);
+    PlaySpin();
+    _isSpinning = true;
+    _isSpined = true;
+    StartRoutine(SpinTimer());
+  }
+}
+
+void PlayerController::TouchUpAction() {
+  ToonAnimator* animator = _toonAnimator.Get();
+  if (_isGrounded && _isSquashing) {
+    const float squashTime = SaveData::GetInt("controllable_jumping", 0) == 1 ? _power : 1;
+    if (animator) animator->Jump(squashTime);
+    if (auto* camera = _cameraController.Get()) camera->ZoomOut();
+    PlayJump();
+    StopFXWalk();
+    _isGrounded = false;
+    _isSquashing = false;
+  } else if (!_isGrounded && _isSquashing) {
+    StopFXWalk();
+    _isSquashing = false;
+  } else if (_isSpinning) {
+    if (animator) animator->Fall(false);
+    StopPlayerSound();
+    _isSpinning = false;
+  }
+  _isTouching = false;
+  _power = GetTime().deltaTime;
+}
+
+mb::Routine PlayerController::SpinTimer() {
+  co_await mb::WaitForSeconds(_spinDuration);
+  if (!_isSpinning) co_return;
+  if (auto* animator = _toonAnimator.Get()) animator->Fall(false);
+  StopPlayerSound();
+  _isSpinning = false;
+}
+
+void PlayerController::HandleTriggerExit(mb::Collider& other) {
+  mb::GameObject& ground = other.GetGameObject();
+  if (!ground.CompareTag("Ground")) return;
+  if (!(GetTransform().Position().y > ground.GetTransform().Position().y - 0.01f) || !_isGrounded) return;
+  if (auto* animator = _toonAnimator.Get()) animator->Fall(_isSquashing);
+  StopPlayerSound();
+  _isGrounded = false;
+  StopFXWalk();
+}
+
+void PlayerController::OnGround(mb::GameObject& ground) {
+  if (_isGrounded || !_isFalling) return;
+  Land();
+  SetBlobY(ground.GetTransform().Position().y);
+  _ground = &ground;
+}
+
+void PlayerController::Land() {
+  if (auto* animator = _toonAnimator.Get()) {
+    // A landing that keeps the squash skips the landing animation, so nothing else would stop the
+    // fall that is still carrying the blob down.
+    if (_isSquashing)
+      animator->StopMotion();
+    else
+      animator->Land();
+  }
+  if (auto* camera = _cameraController.Get()) camera->SetOffsetWithAnimation(_size, GetTransform().Position().y);
+  PlayFXLand();
+  PlayFXWalk();
+  PlayLand();
+  _isGrounded = true;
+  _isSpined = false;
+}
+
+void PlayerController::ContactLabel(mb::GameObject& other, float sizeDiff, bool isFriend) {
+  const auto* gm = GameManager::Instance();
+  if (gm && gm->isNum) {
+    DestroyBlobSize(other.GetTransform());
+  } else {
+    const int n = LabelAmount(sizeDiff);
+    ShowLevelDiff(GetTransform().Position(), isFriend ? n : -n, _size);
+  }
+}
+
+void PlayerController::HandleTriggerEnter(mb::Collider& other) {
+  mb::GameObject& blob = other.GetGameObject();
+  const float sizeDiff = blob.GetTransform().LocalScale().x;
+  if (blob.CompareTag("ItemBigger")) {
+    IncreaseSize(sizeDiff);
+    if (auto* camera = _cameraController.Get()) camera->SetOffsetWithAnimation(_size, GetTransform().Position().y);
+    SetSizeFXWalk(_size);
+    ContactLabel(blob, sizeDiff, true);
+  }
+  if (blob.CompareTag("Enemy")) {
+    auto* pm = PlayManager::Instance();
+    SetCurrentSize((pm ? pm->CurrentSize.Value() : _size) - sizeDiff);
+    ContactLabel(blob, sizeDiff, false);
+    ToonAnimator* animator = _toonAnimator.Get();
+    if (_size >= 0.5f) {
+      if (animator) animator->Smaller(_size);
+      SetSizeFXWalk(_size);
+      PlaySmaller();
+      if (auto* haptics = GetWorld().Get<mb::Haptics>()) haptics->MediumTap();
+      if (auto* camera = _cameraController.Get()) camera->SetOffsetWithAnimation(_size, GetTransform().Position().y);
+      if (auto* enemy = blob.GetComponent<BlobController>()) enemy->Crash();
+    } else {
+      if (pm) pm->EndGame();
+      if (_isGoal) return;
+      SetContactLayer("Invincible");
+      if (animator) animator->Smaller(0);
+      PlayCrash();
+      PlayFXCrash();
+      if (auto* mesh = GetGameObject().GetComponentInChildren<mb::MeshRenderer>()) mesh->SetEnabled(false);
+    }
+  }
+}
+
+void PlayerController::IncreaseSize(float sizeDiff) {
+  auto* pm = PlayManager::Instance();
+  SetCurrentSize((pm ? pm->CurrentSize.Value() : _size) + sizeDiff);
+  if (auto* animator = _toonAnimator.Get()) animator->Bigger(_size);
+  if (auto* haptics = GetWorld().Get<mb::Haptics>()) haptics->LightTap();
+  PlayBigger();
+}
+
+void PlayerController::SetContactLayer(const char* layerName) {
+  mb::Transform* contact = GetTransform().GetChild(0);
+  const int layer = GetWorld().Layers().IndexOf(layerName);
+  if (contact && layer >= 0) contact->GetGameObject().SetLayer(layer);
+}
+
+void PlayerController::Walk(bool enableFX) {
+  _currentSpeed = _speed;
+  SetFXWalkActive(enableFX);
+  GetTransform().SetParent(nullptr, true);
+}
+
+void PlayerController::Stop(float posX, mb::Transform* parent) {
+  StartRoutine(StopAtPos(posX, parent ? &parent->GetGameObject() : nullptr));
+  if (auto* camera = _cameraController.Get()) camera->StopArea(_size);
+}
+
+mb::Routine PlayerController::StopAtPos(float x, mb::Ref<mb::GameObject> parent) {
+  while (GetTransform().Position().x < x) co_await mb::NextFrame();
+  _currentSpeed = 0;
+  StopFXWalk();
+  mb::GameObject* holder = parent.Get();
+  GetTransform().SetParent(holder ? &holder->GetTransform() : nullptr, true);
+}
+
+void PlayerController::Reborn() {
+  SetCurrentSize(_firstSize);
+  if (auto* animator = _toonAnimator.Get()) animator->Bigger(_firstSize);
+  if (auto* camera = _cameraController.Get()) camera->SetOffsetWithAnimation(_firstSize, GetTransform().Position().y);
+  _currentSpeed = _speed;
+  StartRoutine(ColliderTimer());
+}
+
+mb::Routine PlayerController::ColliderTimer() {
+  mb::Ref<mb::MeshRenderer> mesh = GetGameObject().GetComponentInChildren<mb::MeshRenderer>();
+  mb::Ref<mb::FaceSprite> face = GetGameObject().GetComponentInChildren<mb::FaceSprite>();
+  auto show = [&](bool visible) {
+    if (auto* m = mesh.Get()) m->SetEnabled(visible);
+    if (auto* f = face.Get()) f->SetEnabled(visible);
+  };
+  show(true);
+  for (int i = 0; i < 6; ++i) {
+    co_await mb::WaitForSeconds(0.2);
+    show(i % 2 == 1);
+  }
+  SetContactLayer("Player");
+}
+
+void PlayerController::SetFirstPos() {
+  auto* pm = PlayManager::Instance();
+  _firstSize = pm ? pm->CurrentSize.Value() : _size;
+  if (auto* animator = _toonAnimator.Get()) animator->Bigger(_firstSize);
+  GetTransform().SetPosition(mb::Vec3{_firstPositionX, 0, 0});
+  if (auto* camera = _cameraController.Get()) camera->SetOffsetWithAnimation(_firstSize, 0);
+  _currentSpeed = _speed;
+}
+
+void PlayerController::ChangeCharacter(const std::string& id) {
+  mb::GameObject* wrapper = _squashWrapper.Get();
+  const ResourceManager* resources = ResourceManager::Instance();
+  if (!wrapper || !resources) return;
+  const mb::Prefab& model = resources->GetPlayer(id);
+  if (!model) return;
+  mb::Transform& wrapperTransform = wrapper->GetTransform();
+  mb::Transform* old = wrapperTransform.GetChild(0);
+  const mb::Vec3 at = old ? old->Position() : wrapperTransform.Position();
+  mb::GameObject* created = GetWorld().Instantiate(model, at, mb::Quat{}, &wrapperTransform);
+  if (!created) return;
+  mb::Transform& fresh = created->GetTransform();
+  // The animator and the blink take the wrapper's first child as the model, already in this frame
+  // while the old one waits for its deferred destroy.
+  fresh.SetSiblingIndex(0);
+  if (old) {
+    fresh.SetLocalScale(old->LocalScale());
+    GetWorld().Destroy(&old->GetGameObject());
+  }
+  if (auto* face = created->GetComponentInChildren<mb::FaceSprite>())
+    if (auto* animator = _toonAnimator.Get()) animator->SetFaceRender(face);
+  if (created->GetComponentInChildren<mb::ParticleSystem>()) SetFXWalk(*created);
+}
+
+// Without a tutorial director in the game every touch acts.
+bool PlayerController::TutorialTouchDown(bool) { return true; }
+bool PlayerController::TutorialTouchUp(bool) { return true; }
+
+}  // namespace mallowby

@@ -1,0 +1,132 @@
+// The player's blob: walks along world +x at a size-dependent speed and reports the distance, turns
+// touches into squash, jump, spin and fall, keeps the ground and air flags, grows and shrinks on
+// blob contacts through PlayManager.CurrentSize (ending the run below 0.5), and carries out the
+// stage coordinator's commands (walk, stop, continue, reset, change character).
+//
+// There is no gravity: all vertical motion is ToonAnimator's tweens; landings arrive from the
+// ground probe (OnGround) after all objects moved, contacts from the contact volume's forwarder.
+//
+// Expected hierarchy: this object carries PlayerController and ToonAnimator; its first child is the
+// contact volume (tag "Player", PlayerColliderController, layer switched to "Invincible" while the blob
+// is destroyed or blinking); _squashWrapper carries the box collider the animator sizes and has the
+// character model as its first child (the player prefab makes the wrapper the contact volume, so the
+// volume grows with the blob); a child carries the ground probe (RayCollider).
+#pragma once
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace mb {
+class Collider;
+class Transform;
+}  // namespace mb
+
+namespace mallowby {
+
+class ToonAnimator;
+class CameraController;
+
+class PlayerController final : public mb::Component {
+ public:
+  // Scene-set.
+  float _speed = 1;         // base walking speed, units per second
+  float _spinDuration = 2;  // seconds
+  mb::Ref<mb::GameObject> _squashWrapper;
+
+  // Start of a run and reset (true), leaving a stop sign (false): walks at _speed, detached from any
+  // parent; `enableFX` switches the walking dust.
+  void Walk(bool enableFX);
+  // Walks on until x >= posX, then stands with `parent` (null: none) as its parent.
+  void Stop(float posX, mb::Transform* parent);
+  // Continues a failed run: the run's starting size, walking, 1.2 s of blinking while invincible.
+  void Reborn();
+  // Back to the start with the current size (the caller walks it again).
+  void SetFirstPos();
+  void IncreaseSize(float sizeDiff);
+  // Replaces the character model by the catalogue's player model for `id`.
+  void ChangeCharacter(const std::string& id);
+  // Squash on the ground, spin once per airborne phase.
+  void TouchDownAction();
+  // Jump after a squash, fall during a spin, otherwise nothing.
+  void TouchUpAction();
+  // The ground probe crossed `ground`; a landing when airborne and moving down.
+  void OnGround(mb::GameObject& ground);
+  // The contact volume entered / left `other`: blob contacts / leaving the top of a "Ground" volume.
+  void HandleTriggerEnter(mb::Collider& other);
+  void HandleTriggerExit(mb::Collider& other);
+
+  // 1 + clamp(size / 20, 0, 1).
+  static float SpeedFactor(float size);
+  // The signed label amount of a contact: the size rounded to the nearest integer, halves to even.
+  static int LabelAmount(float sizeDiff);
+
+  bool isTouching() const { return _isTouching; }
+  float power() const { return _power; }
+  float size() const { return _size; }
+  float currentSpeed() const { return _currentSpeed; }
+  bool isGrounded() const { return _isGrounded; }
+  bool isSpinning() const { return _isSpinning; }
+  bool isSpined() const { return _isSpined; }
+  bool isSquashing() const { return _isSquashing; }
+  bool isFalling() const { return _isFalling; }
+  float firstPositionX() const { return _firstPositionX; }
+  float firstSize() const { return _firstSize; }
+  bool isGoal() const { return _isGoal; }
+  mb::GameObject* ground() const { return _ground.Get(); }
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  void Land();
+  mb::Routine LateStart();
+  mb::Routine SpinTimer();
+  mb::Routine ColliderTimer();
+  mb::Routine StopAtPos(float x, mb::Ref<mb::GameObject> parent);
+  void SetContactLayer(const char* layerName);
+  void SetBlobY(float y);
+  void SetCurrentSize(float size);
+  void ContactLabel(mb::GameObject& other, float sizeDiff, bool isFriend);
+  bool TutorialTouchDown(bool isGround);
+  bool TutorialTouchUp(bool isGround);
+
+  void SetFXWalkActive(bool) {}
+  void SetSizeFXWalk(float) {}
+  void PlayFXLand() {}
+  void PlayFXCrash() {}
+  void PlayFXWalk() {}
+  void StopFXWalk() {}
+  void SetFXWalk(mb::GameObject&) {}
+  void PlaySquash() {}
+  void PlayJump() {}
+  void PlaySpin() {}
+  void PlayLand() {}
+  void PlayBigger() {}
+  void PlaySmaller() {}
+  void PlayCrash() {}
+  void StopPlayerSound() {}
+  void DestroyBlobSize(mb::Transform&) {}
+  void ShowLevelDiff(mb::Vec3, int, float) {}
+
+  mb::Ref<ToonAnimator> _toonAnimator;
+  mb::Ref<CameraController> _cameraController;
+  bool _isTouching = false;
+  float _power = 1.0f / 60.0f;
+  float _lastPosY = 0;
+  float _size = 1;
+  float _currentSpeed = 1;
+  bool _isGrounded = true;
+  bool _isSpinning = false;
+  bool _isSpined = false;
+  bool _isSquashing = false;
+  bool _isFalling = false;
+  float _firstPositionX = 0;
+  float _firstSize = 1;
+  bool _isGoal = false;
+  mb::Ref<mb::GameObject> _ground;
+};
+
+}  // namespace mallowby

@@ -1,0 +1,16 @@
+// A star: the first touch of the player's contact volume counts it once for the run; it then stays
+// in place and spins fast for the rest of the level.
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace mallowby {
+
+class StarController final : public mb::Component {
+ public:
+  bool _isGot = false;
+
+  void OnTriggerEnter(mb::Collider& other) override;
+};
+
+}  // namespace mallowby
