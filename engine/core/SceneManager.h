@@ -56,6 +56,8 @@ class SceneManager {
   // With blocking loads a frame waits for the background parse instead of polling it, so that a
   // headless session is the same on a fast and a slow machine.
   void SetBlockingLoads(bool blocking) { _blocking = blocking; }
+  // Headless sessions block; other background work of the game follows the same choice.
+  bool BlockingLoads() const { return _blocking; }
   bool HasPending() const { return !_queue.empty(); }
 
   // Frame stage 7.

@@ -1,6 +1,9 @@
 // The boot scene's remote-settings fetch.
 #include "game/core/RemoteConfig.h"
 
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Serialization.h"
@@ -25,7 +28,7 @@ void RemoteConfig::InitRemoteSettings() {
 
 void RemoteConfig::Update() {
   RemoteConfigClient& client = RemoteSettings::Client();
-  client.Poll();
+  client.Poll(GetWorld().Scenes().BlockingLoads());
   // A second boot in one process finds the fetch already delivered.
   if (!_applied && client.Completed()) ApplyRemoteSettings(client.Origin());
 }

@@ -208,8 +208,9 @@ void RemoteConfigClient::Run(RemoteConfigOptions o) {
   _finished = true;
 }
 
-void RemoteConfigClient::Poll() {
-  if (_delivered || !_finished) return;
+void RemoteConfigClient::Poll(bool wait) {
+  if (_delivered || !_started) return;
+  if (!_finished && !wait) return;
   if (_worker.joinable()) _worker.join();
   _delivered = true;
   if (_onComplete) _onComplete(_origin);

@@ -35,8 +35,10 @@ class RemoteConfigClient {
 
   // Starts the one fetch; `onComplete` runs from a later Poll() on the calling thread.
   void Fetch(RemoteConfigOptions options, std::function<void(ConfigOrigin)> onComplete);
-  // Main thread, once per frame: delivers the completion once the fetch has ended.
-  void Poll();
+  // Main thread, once per frame: delivers the completion once the fetch has ended. With `wait`
+  // (deterministic headless sessions) it waits for the fetch, which ends within its time-out, so the
+  // completion frame never depends on how fast a thread ran.
+  void Poll(bool wait = false);
   bool Completed() const { return _delivered; }
   ConfigOrigin Origin() const { return _origin; }
 
