@@ -94,9 +94,14 @@ const std::vector<Label::LaidQuad>& Label::Layout(const Rect& rect, const Font& 
   _plain.clear();
 
   // 1. Items with their styles.
-  std::vector<Item> items;
-  std::vector<Color> colors;
-  std::vector<float> sizes{fontSize};
+  // Scratch kept between layouts, so a label whose text changes every frame (a counter rolling up)
+  // does not allocate for them.
+  static thread_local std::vector<Item> items;
+  static thread_local std::vector<Color> colors;
+  static thread_local std::vector<float> sizes;
+  items.clear();
+  colors.clear();
+  sizes.assign(1, fontSize);
   const float bake = Font::kBakeSize;
   for (size_t i = 0; i < text.size();) {
     if (text[i] == '<') {
@@ -169,7 +174,8 @@ const std::vector<Label::LaidQuad>& Label::Layout(const Rect& rect, const Font& 
     size_t begin, end;
     float width, size;
   };
-  std::vector<Line> lines;
+  static thread_local std::vector<Line> lines;
+  lines.clear();
   size_t start = 0;
   while (start <= items.size()) {
     float w = 0, maxSize = fontSize * 0.0f;
