@@ -304,7 +304,15 @@ void CollectSubtree(GameObject& g, std::vector<GameObject*>& out) {
 
 void World::DestroyNow(GameObject& root) {
   if (root._dying) return;  // already going: a hook of its own destruction asked again
-  std::vector<GameObject*> subtree;
+  // Scratch lists reused across destroys (hooks may destroy more, so one per nesting level): a
+  // pickup destroyed in play allocates nothing.
+  if (_subtreeDepth == _subtreeScratch.size()) _subtreeScratch.push_back(std::make_unique<std::vector<GameObject*>>());
+  std::vector<GameObject*>& subtree = *_subtreeScratch[_subtreeDepth++];
+  struct Release {
+    size_t& depth;
+    ~Release() { --depth; }
+  } release{_subtreeDepth};
+  subtree.clear();
   CollectSubtree(root, subtree);
   for (GameObject* g : subtree) g->_destroying = g->_dying = true;
   for (GameObject* g : subtree)
@@ -328,9 +336,10 @@ void World::DestroyNow(GameObject& root) {
   }
   // Children that the hooks attached meanwhile go first, the whole way (they never were in the list).
   for (GameObject* g : subtree) {
-    std::vector<Transform*> children = g->_transform._children;
-    for (Transform* c : children)
-      if (!c->GetGameObject()._dying) DestroyNow(c->GetGameObject());
+    // From the back: each destroyed child leaves the list, which only shrinks.
+    auto& children = g->_transform._children;
+    for (size_t k = children.size(); k-- > 0;)
+      if (k < children.size() && !children[k]->GetGameObject()._dying) DestroyNow(children[k]->GetGameObject());
   }
 
   if (root._transform._parent)

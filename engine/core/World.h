@@ -192,6 +192,8 @@ class World {
   bool _componentsDirty = false;
   int _componentPasses = 0;  // passes indexing _components right now; compaction waits for them
 
+  std::vector<std::unique_ptr<std::vector<GameObject*>>> _subtreeScratch;
+  size_t _subtreeDepth = 0;
   std::vector<ObjectId> _destroyQueue;  // ids: an object may die another way before the flush
   std::vector<GameObject*> _destroyScratch;
   struct TimedDestroy {

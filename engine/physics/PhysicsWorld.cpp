@@ -103,6 +103,8 @@ void PhysicsWorld::Register(Collider& c) {
     _watch.emplace_back();
   }
   Proxy& p = _proxies[i];
+  // Room for the usual handful of contacts, so a first touch in play allocates nothing.
+  if (p.contacts.capacity() < 8) p.contacts.reserve(8);
   p.collider = &c;
   p.object = &c.GetGameObject();
   p.colliderId = c.Id();

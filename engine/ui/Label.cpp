@@ -5,6 +5,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/UiSystem.h"
@@ -261,16 +262,30 @@ MB_REGISTER_COMPONENT(WorldLabel, [](TypeBuilder<WorldLabel>& t) {
   t.Field("hideBehindCamera", &WorldLabel::hideBehindCamera);
 });
 
+void WorldLabel::Awake() {
+  GameObject& self = GetGameObject();
+  _rect = self.GetComponent<RectTransform>();
+  _label = self.GetComponent<Label>();
+  if (auto* c = self.GetComponent<Canvas>()) {
+    _ownCanvas = c;
+  } else if (GameObject* parent = self.Parent(); parent && parent->GetTransform().ChildCount() == 1) {
+    _ownCanvas = parent->GetComponent<Canvas>();
+  }
+}
+
 void WorldLabel::LateUpdate() {
   GameObject* tgt = target.Get();
-  auto* rt = GetGameObject().GetComponent<RectTransform>();
+  RectTransform* rt = _rect.Get();
   Camera* cam = Camera::Main(GetWorld());
   auto* ui = GetWorld().Get<UiSystem>();
   if (!tgt || !rt || !cam || !ui) return;
   Vec2 screen = GetWorld().App().screenSize;
   Vec3 s = cam->WorldToScreenPoint(tgt->GetTransform().Position() + worldOffset, screen);
-  auto* label = GetGameObject().GetComponent<Label>();
-  if (label && hideBehindCamera) label->SetEnabled(s.z > 0);
+  const float margin = 0.1f * std::max(screen.x, screen.y);
+  bool onScreen = s.z > 0 && s.x > -margin && s.y > -margin && s.x < screen.x + margin && s.y < screen.y + margin;
+  if (Canvas* c = _ownCanvas.Get()) c->SetEnabled(onScreen || !hideBehindCamera);
+  if (Label* label = _label.Get(); label && hideBehindCamera) label->SetEnabled(s.z > 0);
+  if (!onScreen && _ownCanvas) return;
   // Anchored to the lower-left corner of the canvas, in canvas units.
   float scale = ui->ScaleOf(GetGameObject());
   rt->anchorMin = rt->anchorMax = {0, 0};

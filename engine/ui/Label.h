@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiDraw.h"
 
 namespace mb {
@@ -18,6 +19,7 @@ enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLe
 
 class Font;
 class SpriteAtlas;
+class Canvas;
 
 class Label final : public Graphic {
  public:
@@ -63,7 +65,15 @@ class WorldLabel final : public Component {
   Ref<GameObject> target;
   Vec3 worldOffset{0, 1, 0};
   bool hideBehindCamera = true;
+  void Awake() override;
   void LateUpdate() override;
+
+ private:
+  Ref<RectTransform> _rect;
+  Ref<Label> _label;
+  // A canvas that holds nothing but this label (a blob's own size label): switched off while the
+  // label is off screen, so the UI does not lay out and draw what nobody sees.
+  Ref<Canvas> _ownCanvas;
 };
 
 }  // namespace mb

@@ -93,13 +93,18 @@ SaveDataBase::~SaveDataBase() {
   if (_dirty) Save();
 }
 
+const std::string& SaveDataBase::KeyText(std::string_view key) const {
+  _keyScratch.assign(key.data(), key.size());  // reused: reads by key allocate nothing once warm
+  return _keyScratch;
+}
+
 const std::string* SaveDataBase::Find(std::string_view key) const {
-  auto it = _index.find(std::string(key));
+  auto it = _index.find(KeyText(key));
   return it == _index.end() ? nullptr : &_entries[it->second].second;
 }
 
 void SaveDataBase::Put(std::string_view key, std::string value) {
-  auto it = _index.find(std::string(key));
+  auto it = _index.find(KeyText(key));
   if (it != _index.end()) {
     if (_entries[it->second].second == value) return;
     _entries[it->second].second = std::move(value);
@@ -192,7 +197,7 @@ bool SaveDataBase::ContainsKey(std::string_view key) const { return !key.empty()
 
 void SaveDataBase::Remove(std::string_view key) {
   CheckKey(key);
-  auto it = _index.find(std::string(key));
+  auto it = _index.find(KeyText(key));
   if (it == _index.end()) return;
   _entries.erase(_entries.begin() + static_cast<long>(it->second));
   _index.clear();

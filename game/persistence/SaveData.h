@@ -75,6 +75,8 @@ class SaveDataBase {
   Crypt _crypt;
   std::vector<std::pair<std::string, std::string>> _entries;
   std::unordered_map<std::string, size_t> _index;
+  mutable std::string _keyScratch;
+  const std::string& KeyText(std::string_view key) const;
   bool _dirty = false;
 };
 

@@ -1,0 +1,67 @@
+// A headless game session driven by the level bot: the engine with the built assets, the game set up
+// and booted from "Boot" into the home screen, a level picked, and one run played to its end.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "game/core/GameState.h"
+#include "tools/levelbot/LevelBot.h"
+
+namespace mbbot {
+
+struct RunResult {
+  int level = 0;
+  mallowby::GameState result = mallowby::GameState::Playing;  // Success, GameOver, or Playing on timeout
+  float seconds = 0;   // game time from the starting tap to the end of the run
+  float distance = 0;  // PlayManager's distance at the end
+  int stars = 0;
+  int coins = 0;       // picked up in the run, before the multiplier
+  int multiplier = 1;  // the last bonus block's rate
+  int jumps = 0;
+  int spins = 0;
+};
+
+// "Success", "GameOver" or "timeout".
+const char* ResultName(mallowby::GameState result);
+
+class BotSession {
+ public:
+  static constexpr float kStep = 1.0f / 60.0f;
+
+  // `assetDir`: the built assets; `dataDir`: the save directory (kept by the caller).
+  BotSession(const std::string& assetDir, const std::string& dataDir);
+  ~BotSession();
+
+  mb::World& World() { return _engine->GetWorld(); }
+  mb::Engine& Engine() { return *_engine; }
+
+  // One fixed frame; the bot's touch is fed when `think` is true.
+  void Step(bool think);
+  // Boots into the home screen; false when it does not get there in 10 s.
+  bool BootToMenu();
+  // Loads level `level` from the home screen and waits for its home screen; false when it fails.
+  bool PickLevel(int level);
+  // Loads level `level` again (also the current one) and waits for its home screen: the state a
+  // retry or the next level leaves.
+  bool Reload(int level);
+  // Taps to start and plays until the run ends or `maxSeconds` of game time ran. With `play`
+  // false the bot only starts the run and then keeps its finger off the screen.
+  RunResult Play(float maxSeconds = 60, bool play = true);
+  mallowby::GameState State() const;
+  // With a directory set, Play saves PNG screenshots there: the home framing (home.png), the top of
+  // the first jump (jump.png), the first spin (spin.png) and the goal area (goal.png).
+  void SetScreenshotDir(std::string dir) { _shotDir = std::move(dir); }
+  // Prints the bot's decisions and the player's landings and size changes to stdout.
+  void SetTrace(bool on) { _bot->trace = on; }
+
+ private:
+  std::unique_ptr<mb::Engine> _engine;
+  void Shot(const char* name);
+
+  std::unique_ptr<LevelBot> _bot;
+  std::string _shotDir;
+};
+
+}  // namespace mbbot

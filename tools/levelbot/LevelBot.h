@@ -1,0 +1,79 @@
+// The level bot's pilot: each frame it reads the course ahead of the player (blobs, the ground
+// volumes and the gaps between them) and decides whether the one finger is down. It jumps over
+// enemies that would shrink the blob below the losing size and over gaps a jump clears, spins over
+// wider gaps (hovering until the far side is within a fall), and walks into friendly blobs.
+// Deterministic: the decision depends only on the world's state, which the fixed step makes
+// reproducible.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace mb {
+class Collider;
+class Input;
+class World;
+}  // namespace mb
+
+namespace mallowby {
+class PlayerController;
+}
+
+namespace mbbot {
+
+class LevelBot {
+ public:
+  // Where the bot's finger touches: the middle of the course, away from every home-screen button.
+  static constexpr mb::Vec2 kTouchPoint{540, 700};
+
+  explicit LevelBot(mb::World& world) : _world(world) {}
+
+  // Forgets the course; the next Think gathers the ground volumes of the level now loaded.
+  void Reset();
+  // Feeds this frame's touch. Call once per frame before the world steps, during a run.
+  void Think(mb::Input& input);
+  // Lifts the finger if it is down (at the end of a run, so no touch leaks into the next screen).
+  void Release(mb::Input& input);
+
+  bool trace = false;  // print each decision and landing to stdout
+  bool drive = true;   // false: watch (and trace) only, never touch
+
+  bool fingerDown() const { return _down; }
+  int jumps() const { return _jumps; }
+  int spins() const { return _spins; }
+
+ private:
+  struct Span {
+    float minX, maxX, topY;
+  };
+  void GatherGround();
+  // The ground spans this frame, merged where they touch, sorted by minX.
+  void MeasureGround();
+  // The span under x (within a small tolerance); null over a gap.
+  const Span* SpanAt(float x) const;
+  // The first span starting after x.
+  const Span* SpanAfter(float x) const;
+  bool EnemyAhead(const mallowby::PlayerController& pc, float x) const;
+  void Press(mb::Input& input);
+  void Lift(mb::Input& input);
+
+  mb::World& _world;
+  std::vector<mb::Ref<mb::Collider>> _grounds;
+  std::vector<Span> _spans;
+  bool _gathered = false;
+  bool _down = false;
+  bool _wantSpin = false;
+  float _targetX = 0;  // the start of the ground a spin aims for
+  float _lastX = 0;
+  float _lastY = 0;
+  int _airFrames = 0;
+  bool _wasGrounded = true;
+  float _lastSize = 0;
+  int _lastPickups = -1;  // coins x 10 + stars, for the trace
+  int _jumps = 0;
+  int _spins = 0;
+};
+
+}  // namespace mbbot
