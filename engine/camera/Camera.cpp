@@ -80,8 +80,16 @@ Mat4 Camera::ViewMatrix() const {
 Mat4 Camera::ProjectionMatrix(float aspect) const { return Mat4::Perspective(fieldOfView, aspect, nearClip, farClip); }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world, Vec2 screen) const {
-  Vec3 view = ViewMatrix().MultiplyPoint(world);
-  Vec4 clip = ProjectionMatrix(screen.x / screen.y).Multiply({view.x, view.y, view.z, 1});
+  // Many labels ask every frame; the matrices change only when the camera moves or its lens does.
+  uint32_t version = GetTransform().WorldVersion();
+  if (!_projectionCache.valid || _projectionCache.version != version || _projectionCache.screen != screen ||
+      _projectionCache.fov != fieldOfView || _projectionCache.nearClip != nearClip ||
+      _projectionCache.farClip != farClip) {
+    _projectionCache = {true, version, screen, fieldOfView, nearClip, farClip, ViewMatrix(),
+                        ProjectionMatrix(screen.x / screen.y)};
+  }
+  Vec3 view = _projectionCache.view.MultiplyPoint(world);
+  Vec4 clip = _projectionCache.projection.Multiply({view.x, view.y, view.z, 1});
   if (std::fabs(clip.w) < 1e-6f) return {0, 0, view.z};
   float nx = clip.x / clip.w, ny = clip.y / clip.w;
   return {(nx * 0.5f + 0.5f) * screen.x, (ny * 0.5f + 0.5f) * screen.y, view.z};

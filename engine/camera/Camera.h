@@ -72,6 +72,14 @@ class Camera final : public Component {
 
  private:
   SceneLayerMask _sceneCullingMask;
+  struct ProjectionCache {
+    bool valid = false;
+    uint32_t version = 0;
+    Vec2 screen{};
+    float fov = 0, nearClip = 0, farClip = 0;
+    Mat4 view, projection;
+  };
+  mutable ProjectionCache _projectionCache;
 };
 
 }  // namespace mb
