@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/common/AppSetup.h"
+#include "app/common/ArgReader.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/RecordingAudioDevice.h"
@@ -46,87 +47,50 @@ const char* RunnerUsage() {
 
 bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& o, std::string& error, bool& help) {
   help = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    auto number = [&](auto& out) {
-      std::string v;
-      if (!value(v)) return false;
-      try {
-        size_t used = 0;
-        if constexpr (std::is_same_v<std::decay_t<decltype(out)>, float>)
-          out = std::stof(v, &used);
-        else
-          out = std::stoull(v, &used);
-        if (used != v.size()) throw std::invalid_argument(v);
-      } catch (...) {
-        error = a + ": bad number \"" + v + "\"";
-        return false;
-      }
-      return true;
-    };
+  ArgReader args(argc, argv);
+  while (args.Next()) {
     bool ok = true;
-    if (a == "--help" || a == "-h") {
+    if (args.Is("--help") || args.Is("-h")) {
       help = true;
-    } else if (a == "--scene") {
-      ok = value(o.scene);
-    } else if (a == "--remote-config") {
-      ok = value(o.remoteConfig);
-    } else if (a == "--frames") {
-      ok = number(o.frames);
-    } else if (a == "--script") {
-      ok = value(o.scriptFile);
-    } else if (a == "--data-dir") {
-      ok = value(o.dataDirectory);
-    } else if (a == "--assets") {
-      ok = value(o.assetDirectory);
-    } else if (a == "--seed") {
-      ok = number(o.seed);
-    } else if (a == "--step") {
-      ok = number(o.step);
-      if (ok && !(o.step > 0 && o.step <= 1)) {
-        error = "--step must be in (0, 1]";
-        ok = false;
-      }
-    } else if (a == "--until-log") {
-      ok = value(o.untilLog);
-    } else if (a == "--summary") {
-      ok = value(o.summaryFile);
-    } else if (a == "--screen" || a == "--screenshot-size") {
-      std::string v;
-      ok = value(v);
-      int w = 0, h = 0;
-      if (ok && (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192)) {
-        error = a + " needs WxH, e.g. 540x960";
-        ok = false;
-      }
-      if (ok && a == "--screen") {
-        o.screenWidth = w;
-        o.screenHeight = h;
-      } else if (ok) {
-        o.screenshotWidth = w;
-        o.screenshotHeight = h;
-      }
-    } else if (a == "--screenshot") {
-      ok = value(o.screenshotFile);
-    } else if (a == "--screenshot-frame") {
-      ok = number(o.screenshotFrame);
-    } else if (a == "--keep-data") {
+    } else if (args.Is("--scene")) {
+      ok = args.Value(o.scene);
+    } else if (args.Is("--remote-config")) {
+      ok = args.Value(o.remoteConfig);
+    } else if (args.Is("--frames")) {
+      ok = args.Count(o.frames);
+    } else if (args.Is("--script")) {
+      ok = args.Value(o.scriptFile);
+    } else if (args.Is("--data-dir")) {
+      ok = args.Value(o.dataDirectory);
+    } else if (args.Is("--assets")) {
+      ok = args.Value(o.assetDirectory);
+    } else if (args.Is("--seed")) {
+      ok = args.Count(o.seed);
+    } else if (args.Is("--step")) {
+      ok = args.Float(o.step) && ((o.step > 0 && o.step <= 1) || args.Fail("must be in (0, 1]"));
+    } else if (args.Is("--until-log")) {
+      ok = args.Value(o.untilLog);
+    } else if (args.Is("--summary")) {
+      ok = args.Value(o.summaryFile);
+    } else if (args.Is("--screen")) {
+      ok = args.Size(o.screenWidth, o.screenHeight, 16, 8192);
+    } else if (args.Is("--screenshot-size")) {
+      ok = args.Size(o.screenshotWidth, o.screenshotHeight, 16, 8192);
+    } else if (args.Is("--screenshot")) {
+      ok = args.Value(o.screenshotFile);
+    } else if (args.Is("--screenshot-frame")) {
+      ok = args.Count(o.screenshotFrame);
+    } else if (args.Is("--keep-data")) {
       o.keepData = true;
-    } else if (a == "--quiet") {
+    } else if (args.Is("--quiet")) {
       o.quiet = true;
     } else {
-      error = "unknown option " + a;
-      ok = false;
+      ok = args.Fail("unknown option");
     }
-    if (!ok) return false;
+    if (!ok) {
+      error = args.Error();
+      return false;
+    }
   }
   return true;
 }

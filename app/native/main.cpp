@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/common/AppSetup.h"
+#include "app/common/ArgReader.h"
 #include "engine/Engine.h"
 #include "game/core/GameSetup.h"
 #include "engine/backend/Backend.h"
@@ -47,63 +48,34 @@ const char* Usage() {
 
 bool Parse(int argc, char** argv, NativeOptions& o, std::string& error, bool& help) {
   help = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
+  mb::ArgReader args(argc, argv);
+  while (args.Next()) {
     bool ok = true;
-    if (a == "--help" || a == "-h") {
+    if (args.Is("--help") || args.Is("-h")) {
       help = true;
-    } else if (a == "--scene") {
-      ok = value(o.scene);
-    } else if (a == "--remote-config") {
-      ok = value(o.remoteConfig);
-    } else if (a == "--data-dir") {
-      ok = value(o.dataDirectory);
-    } else if (a == "--assets") {
-      ok = value(o.assetDirectory);
-    } else if (a == "--screenshot") {
-      ok = value(o.screenshot);
-    } else if (a == "--window") {
-      std::string v;
-      ok = value(v);
-      if (ok) {
-        int w = 0, h = 0;
-        char tail = 0;
-        ok = std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
-        if (ok) {
-          o.windowWidth = w;
-          o.windowHeight = h;
-        } else {
-          error = "--window: expected WIDTHxHEIGHT, got \"" + v + "\"";
-        }
-      }
-    } else if (a == "--fullscreen") {
+    } else if (args.Is("--scene")) {
+      ok = args.Value(o.scene);
+    } else if (args.Is("--remote-config")) {
+      ok = args.Value(o.remoteConfig);
+    } else if (args.Is("--data-dir")) {
+      ok = args.Value(o.dataDirectory);
+    } else if (args.Is("--assets")) {
+      ok = args.Value(o.assetDirectory);
+    } else if (args.Is("--screenshot")) {
+      ok = args.Value(o.screenshot);
+    } else if (args.Is("--window")) {
+      ok = args.Size(o.windowWidth, o.windowHeight, 1, 16384);
+    } else if (args.Is("--fullscreen")) {
       o.fullscreen = true;
-    } else if (a == "--frames") {
-      std::string v;
-      ok = value(v);
-      if (ok) {
-        try {
-          size_t used = 0;
-          o.frames = std::stoull(v, &used);
-          ok = used == v.size() && v[0] != '-' && o.frames > 0;
-        } catch (...) {
-          ok = false;
-        }
-        if (!ok) error = "--frames: bad number \"" + v + "\"";
-      }
+    } else if (args.Is("--frames")) {
+      ok = args.Count(o.frames) && (o.frames > 0 || args.Fail("must be at least 1"));
     } else {
-      error = "unknown option " + a;
-      ok = false;
+      ok = args.Fail("unknown option");
     }
-    if (!ok) return false;
+    if (!ok) {
+      error = args.Error();
+      return false;
+    }
   }
   if (!o.screenshot.empty() && o.frames == 0) {
     error = "--screenshot needs --frames (the frame it is taken at)";
