@@ -57,6 +57,9 @@ size_t World::NextServiceIndex() {
 World::World(std::string assetDirectory)
     : _assets(std::make_unique<AssetRegistry>(assetDirectory)), _scenes(std::make_unique<SceneManager>(*this)) {
   _app.assetDirectory = std::move(assetDirectory);
+  // Destroys queued in play (pickups, bursts with a delay) fit without growing.
+  _destroyQueue.reserve(64);
+  _timedDestroys.reserve(64);
   LoadLayerSettings(*this);
 }
 

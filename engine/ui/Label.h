@@ -23,7 +23,12 @@ class Canvas;
 
 class Label final : public Graphic {
  public:
-  Label() { raycastTarget = false; }
+  // Room for a short text up front: a label first laid out in play (a blob coming into view)
+  // then allocates nothing.
+  Label() {
+    raycastTarget = false;
+    _quads.reserve(8);
+  }
   std::string text;
   float fontSize = 48;  // canvas units
   TextAlignment alignment = TextAlignment::Center;
