@@ -205,7 +205,7 @@ void PhysicsWorld::Sync(uint32_t i, uint32_t version, int layer) {
   }
 }
 
-void PhysicsWorld::SyncTransforms() {
+void PhysicsWorld::SyncTransforms(uint32_t layerMask) {
   // Setter changes first; the poll below then sees them as up to date unless the transform moved.
   for (size_t k = 0; k < _dirty.size(); ++k) {
     uint32_t i = _dirty[k];
@@ -218,8 +218,10 @@ void PhysicsWorld::SyncTransforms() {
   for (uint32_t i = 0, n = static_cast<uint32_t>(_watch.size()); i < n; ++i) {
     const Watch& w = _watch[i];
     if (!w.object) continue;
-    uint32_t version = w.object->GetTransform().WorldVersion();
     int layer = w.object->Layer();
+    // A query brings only its own layers up to date; the frame's step does the rest.
+    if (!(layerMask & (1u << (layer & 31))) && !(layerMask & (1u << (w.layer & 31)))) continue;
+    uint32_t version = w.object->GetTransform().WorldVersion();
     if (version != w.version || layer != w.layer) Sync(i, version, layer);
   }
 }
@@ -389,7 +391,7 @@ bool PhysicsWorld::BoxCast(Vec3 center, Vec3 halfExtents, Vec3 direction, float 
   hit = {};
   if (!ValidQuery(center, halfExtents) || !Finite(direction) || std::isnan(maxDistance) || maxDistance < 0)
     return false;
-  SyncTransforms();
+  SyncTransforms(layerMask);
   Vec3 h = Abs(halfExtents);
   float length = direction.Length();
   Vec3 d = length > 1e-12f ? direction / length : Vec3{};
@@ -424,7 +426,7 @@ bool PhysicsWorld::BoxCast(Vec3 center, Vec3 halfExtents, Vec3 direction, float 
 
 size_t PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, uint32_t layerMask, std::vector<Collider*>& results) {
   if (!ValidQuery(center, halfExtents)) return 0;
-  SyncTransforms();
+  SyncTransforms(layerMask);
   size_t before = results.size();
   _broadphase.Query(Bounds::FromCenterExtents(center, Abs(halfExtents)), layerMask,
                     [&](uint32_t id, const Bounds&) { results.push_back(_proxies[id].collider); });

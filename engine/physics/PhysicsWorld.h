@@ -79,7 +79,7 @@ class PhysicsWorld {
   // The contact update of frame stage 2 (the stage callback calls it; tests and benchmarks may too).
   void Step();
   // Brings the bounds of moved colliders up to date without updating contacts.
-  void SyncTransforms();
+  void SyncTransforms(uint32_t layerMask = ~0u);
 
   // ---- inspection ----
   size_t ColliderCount() const { return _colliderCount; }
