@@ -222,6 +222,7 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::Simulate(float dt) {
+  if (_particles.empty()) return;  // idle systems (most of a course's) cost nothing
   const bool world = WorldSpace();
   // Gravity pulls towards world -y; in local space that direction is expressed in the object's axes
   // (the object's scale then applies to it on drawing, as it does to everything else).
