@@ -15,14 +15,18 @@ namespace mb::shaders {
   "  return uFog.z * clamp((d - uFog.x) * uFog.y, 0.0, 1.0);\n"             \
   "}\n"
 
-const char* const kMeshVertex = R"(
+// The per-instance model matrix of instanced draws, in attribute slots 3 to 6.
+#define MB_INSTANCE_MODEL_GLSL                 \
+  "layout(location = 3) in vec4 iModel0;\n"   \
+  "layout(location = 4) in vec4 iModel1;\n"   \
+  "layout(location = 5) in vec4 iModel2;\n"   \
+  "layout(location = 6) in vec4 iModel3;\n"   \
+  "mat4 InstanceModel() { return mat4(iModel0, iModel1, iModel2, iModel3); }\n"
+
+const char* const kMeshVertex = MB_INSTANCE_MODEL_GLSL R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
 uniform mat4 uViewProj;
@@ -32,7 +36,7 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vParams;
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  mat4 model = InstanceModel();
   vec4 world = model * vec4(aPosition, 1.0);
   // Without skew the inverse transpose is the matrix divided by its squared column scales.
   mat3 m = mat3(model);
@@ -85,13 +89,9 @@ void main() {
 }
 )";
 
-const char* const kFaceVertex = R"(
+const char* const kFaceVertex = MB_INSTANCE_MODEL_GLSL R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iCheek;
 layout(location = 9) in vec4 iParams;
@@ -102,7 +102,7 @@ out vec4 vColor;
 out vec4 vCheek;
 flat out int vExpression;
 void main() {
-  vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+  vec4 world = InstanceModel() * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
   vUv = aUv;
   vColor = iColor;
