@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -34,6 +35,11 @@ std::string FindAssetDirectory(const std::string& requested, const char* argv0) 
 }
 
 void ApplyBuildSettings(World& world) {
+#ifdef SIGXFSZ
+  // Past a file-size limit a write must fail with EFBIG, reported like any other write error,
+  // instead of killing the game in the middle of a save.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   AppInfo& app = world.App();
 #ifdef MB_DEVELOPMENT_BUILD
   app.developmentBuild = true;

@@ -73,7 +73,126 @@ std::string DumpCompact(const nlohmann::json& j) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The file's own idea of white space: what Base64 decoding skips.
+std::string_view TrimFileText(std::string_view s) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string DictionaryJson(const SaveEntries& entries) {
+  nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();
+  for (const auto& [k, v] : entries) {
+    keys.push_back(k);
+    values.push_back(v);
+  }
+  nlohmann::json doc = nlohmann::json::object();
+  doc["keys"] = std::move(keys);
+  doc["values"] = std::move(values);
+  return DumpCompact(doc);
+}
+
+// Plain decimal: optional sign, digits with at most one point (at least one digit), optional
+// exponent. What strtof accepts beyond that (hex, inf, nan) was never written by the game.
+bool IsPlainDecimal(std::string_view s) {
+  size_t i = 0, digits = 0;
+  auto isDigit = [&](size_t at) { return at < s.size() && s[at] >= '0' && s[at] <= '9'; };
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  for (; isDigit(i); ++i) ++digits;
+  if (i < s.size() && s[i] == '.')
+    for (++i; isDigit(i); ++i) ++digits;
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!isDigit(i)) return false;
+    while (isDigit(i)) ++i;
+  }
+  return i == s.size();
+}
+
 }  // namespace
+
+SaveDecode DecodeSaveText(const Crypt& crypt, std::string_view text, SaveEntries& out, std::string& reason) {
+  out.clear();
+  try {
+    std::string_view body = text;
+    if (body.substr(0, kBom.size()) == kBom) body.remove_prefix(kBom.size());
+    body = TrimFileText(body);
+    if (body.empty()) return SaveDecode::Empty;
+    if (!crypt.IsUsable()) {
+      reason = "cannot decipher: no cipher key is configured";
+      return SaveDecode::Damaged;
+    }
+    std::string error;
+    auto plain = crypt.Decrypt(body, error);
+    if (!plain) {
+      reason = "cannot decipher: " + error;
+      return SaveDecode::Damaged;
+    }
+    std::string_view json(*plain);
+    if (size_t zero = json.find('\0'); zero != std::string_view::npos) json = json.substr(0, zero);
+    if (TrimFileText(json).empty()) return SaveDecode::Empty;
+    if (JsonDepth(json, kMaxJsonDepth) > kMaxJsonDepth) {
+      reason = "not a save document: nested too deep";
+      return SaveDecode::Damaged;
+    }
+    auto doc = nlohmann::json::parse(json, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+      reason = "not a save document: not a JSON object";
+      return SaveDecode::Damaged;
+    }
+    auto strings = [&](const char* name, std::vector<std::string>& into) {
+      auto it = doc.find(name);
+      if (it == doc.end()) return true;
+      if (!it->is_array()) return false;
+      for (const auto& e : *it) {
+        if (!e.is_string()) return false;
+        into.push_back(e.get<std::string>());
+      }
+      return true;
+    };
+    std::vector<std::string> keys, values;
+    if (!strings("keys", keys) || !strings("values", values)) {
+      reason = "not a save document: keys and values are not lists of strings";
+      return SaveDecode::Damaged;
+    }
+    size_t n = std::min(keys.size(), values.size());
+    std::unordered_map<std::string, size_t> seen;
+    for (size_t i = 0; i < n; ++i) {
+      if (!seen.emplace(keys[i], i).second) {
+        reason = "not a save document: the key \"" + keys[i] + "\" is repeated";
+        out.clear();
+        return SaveDecode::Damaged;
+      }
+      out.emplace_back(std::move(keys[i]), std::move(values[i]));
+    }
+    return SaveDecode::Ok;
+  } catch (const std::exception& e) {
+    out.clear();
+    reason = std::string("cannot decode: ") + e.what();
+    return SaveDecode::Damaged;
+  }
+}
+
+std::optional<std::string> EncodeSaveText(const Crypt& crypt, const SaveEntries& entries, std::string& error) {
+  if (!crypt.IsUsable()) {
+    error = "no cipher key is configured";
+    return std::nullopt;
+  }
+  try {
+    auto cipher = crypt.Encrypt(DictionaryJson(entries), error);
+    if (!cipher) return std::nullopt;
+    std::string content;
+    content.reserve(kBom.size() + cipher->size() + 1);
+    content.append(kBom).append(*cipher).append("\n");
+    return content;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return std::nullopt;
+  }
+}
 
 std::string FormatStoredFloat(float value) {
   char buf[32];
@@ -147,6 +266,11 @@ float SaveDataBase::GetFloat(std::string_view key, float defaultValue) const {
   errno = 0;
   float f = std::strtof(s.c_str(), &end);
   if (end != s.c_str() + s.size() || errno == ERANGE) return 0;
+  if (!IsPlainDecimal(s)) {
+    mb::Log::Warning("[SaveData] \"" + std::string(key) + "\" holds \"" + s +
+                     "\", not a plain decimal number; using the default");
+    return defaultValue;
+  }
   return f;
 }
 
@@ -178,7 +302,8 @@ void SaveDataBase::SetStringList(std::string_view key, const std::vector<std::st
   Put(key, DumpCompact(nlohmann::json{{"target", list}}));
 }
 
-std::vector<std::string> SaveDataBase::GetStringList(std::string_view key, std::vector<std::string> defaultValue) const {
+std::vector<std::string> SaveDataBase::GetStringList(std::string_view key,
+                                                     std::vector<std::string> defaultValue) const {
   CheckKey(key);
   const std::string* v = Find(key);
   if (!v) return defaultValue;
@@ -218,127 +343,137 @@ void SaveDataBase::Clear() {
   _index.clear();
 }
 
-std::string SaveDataBase::GetDictionaryJsonString() const {
-  nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();
-  for (const auto& [k, v] : _entries) {
-    keys.push_back(k);
-    values.push_back(v);
-  }
-  nlohmann::json doc = nlohmann::json::object();
-  doc["keys"] = std::move(keys);
-  doc["values"] = std::move(values);
-  return DumpCompact(doc);
-}
+std::string SaveDataBase::GetDictionaryJsonString() const { return DictionaryJson(_entries); }
 
-bool SaveDataBase::Decode(const std::string& text, std::vector<std::pair<std::string, std::string>>& out,
-                          std::string& reason) const {
+namespace {
+
+// Reads and decodes the save file at `path`. `reason` says why unless the result is Good.
+enum class Found { Missing, Unreadable, Empty, Damaged, Good };
+Found ReadSave(const Crypt& crypt, const std::string& path, SaveEntries& out, std::string& reason) {
   out.clear();
-  std::string_view body = text;
-  if (body.substr(0, kBom.size()) == kBom) body.remove_prefix(kBom.size());
-  body = Trim(body);
-  if (body.empty()) return true;  // an empty file is an empty store
-  if (!_crypt.IsUsable()) {
-    reason = "no cipher key is configured";
-    return false;
+  std::string text;
+  switch (ReadWholeFile(path, kMaxFileBytes, text, reason)) {
+    case ReadStatus::Missing:
+      return Found::Missing;
+    case ReadStatus::Failed:
+      return Found::Unreadable;
+    case ReadStatus::TooLarge:
+      return Found::Damaged;
+    case ReadStatus::Ok:
+      break;
   }
-  auto plain = _crypt.Decrypt(body, reason);
-  if (!plain) return false;
-  std::string_view json(*plain);
-  if (size_t zero = json.find('\0'); zero != std::string_view::npos) json = json.substr(0, zero);
-  if (Trim(json).empty()) return true;
-  if (JsonDepth(json, kMaxJsonDepth) > kMaxJsonDepth) {
-    reason = "nested too deep";
-    return false;
+  switch (DecodeSaveText(crypt, text, out, reason)) {
+    case SaveDecode::Ok:
+      return Found::Good;
+    case SaveDecode::Empty:
+      reason = "it holds nothing";
+      return Found::Empty;
+    case SaveDecode::Damaged:
+      break;
   }
-  auto doc = nlohmann::json::parse(json, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    reason = "not JSON";
-    return false;
-  }
-  auto strings = [&](const char* name, std::vector<std::string>& into) {
-    auto it = doc.find(name);
-    if (it == doc.end()) return true;
-    if (!it->is_array()) return false;
-    for (const auto& e : *it) {
-      if (!e.is_string()) return false;
-      into.push_back(e.get<std::string>());
-    }
-    return true;
-  };
-  std::vector<std::string> keys, values;
-  if (!strings("keys", keys) || !strings("values", values)) {
-    reason = "keys and values are not lists of strings";
-    return false;
-  }
-  size_t n = std::min(keys.size(), values.size());
-  std::unordered_map<std::string, size_t> seen;
-  for (size_t i = 0; i < n; ++i) {
-    if (!seen.emplace(keys[i], i).second) {
-      reason = "the key \"" + keys[i] + "\" is repeated";
-      out.clear();
-      return false;
-    }
-    out.emplace_back(std::move(keys[i]), std::move(values[i]));
-  }
-  return true;
+  return Found::Damaged;
 }
 
-void SaveDataBase::Load() {
-  _entries.clear();
-  _index.clear();
-  _dirty = false;
-  const std::string file = FullPath();
-  std::string text, error;
-  ReadStatus status = ReadWholeFile(file, kMaxFileBytes, text, error);
-  if (status == ReadStatus::Missing) {
-    mb::Log::Info("no Data");
-    return;
-  }
-  mb::Log::Info("LocalData");
-  std::vector<std::pair<std::string, std::string>> entries;
-  std::string reason = error;
-  bool ok = status == ReadStatus::Ok && Decode(text, entries, reason);
-  if (!ok) {
-    // Keep the damaged file for a support look, then fall back to the previous good file.
-    std::string aside = file + ".unreadable-" + Timestamp();
-    std::error_code ec;
-    std::filesystem::rename(file, aside, ec);
-    std::string backupText, backupError, backupReason;
-    bool fromBackup = ReadWholeFile(file + ".bak", kMaxFileBytes, backupText, backupError) == ReadStatus::Ok &&
-                      Decode(backupText, entries, backupReason);
-    if (!fromBackup) entries.clear();
-    mb::Log::Error("[SaveData] " + file + " cannot be read (" + reason + "); kept as " +
-                   (ec ? std::string("it is (it could not be moved)") : aside) +
-                   (fromBackup ? "; loaded the backup" : "; starting empty"));
-    // The store differs from the file on disk now: the next Save writes it.
-    _dirty = true;
-  }
+// "<file>.unreadable-<time>", with a counter when a file of that second is already kept there.
+std::string AsidePath(const std::string& file) {
+  std::string base = file + ".unreadable-" + Timestamp();
+  std::string candidate = base;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::symlink_status(candidate, ec).type() != std::filesystem::file_type::not_found; ++n)
+    candidate = base + "-" + std::to_string(n);
+  return candidate;
+}
+
+}  // namespace
+
+void SaveDataBase::Adopt(SaveEntries entries) {
   for (auto& [k, v] : entries) {
     _index.emplace(k, _entries.size());
     _entries.emplace_back(std::move(k), std::move(v));
   }
 }
 
+void SaveDataBase::Load() {
+  _entries.clear();
+  _index.clear();
+  _dirty = false;
+  _fileState = FileState::Missing;
+  const std::string file = FullPath();
+  const std::string backupFile = file + ".bak";
+  SaveEntries entries, backup;
+  std::string reason, backupReason;
+  Found main = ReadSave(_crypt, file, entries, reason);
+  if (main == Found::Missing) {
+    mb::Log::Info("no Data");
+    // A backup without its file: an earlier session kept a damaged file aside and ended before it
+    // saved again. Its progress is still the newest there is.
+    if (ReadSave(_crypt, backupFile, backup, backupReason) == Found::Good) {
+      mb::Log::Warning("[SaveData] " + file + " is missing; loaded the backup");
+      Adopt(std::move(backup));
+      _dirty = true;
+    }
+    return;
+  }
+  mb::Log::Info("LocalData");
+  if (main == Found::Good) {
+    _fileState = FileState::Good;
+    Adopt(std::move(entries));
+    return;
+  }
+
+  Found fallback = ReadSave(_crypt, backupFile, backup, backupReason);
+  bool fromBackup = fallback == Found::Good;
+  std::string outcome = "loaded the backup";
+  if (!fromBackup) {
+    backup.clear();
+    outcome = fallback == Found::Missing ? "starting empty"
+                                         : "the backup cannot be used either (" + backupReason + "); starting empty";
+  }
+  if (main == Found::Unreadable) {
+    // Not damage: a newer file the game cannot read right now (permissions, an I/O error, something
+    // that is not a file). It stays where it is and is never saved over.
+    _fileState = FileState::Unreadable;
+    mb::Log::Error("[SaveData] " + file + " cannot be read (" + reason + "); left as it is and not saved over; " +
+                   outcome + " for this session");
+    Adopt(std::move(backup));
+    return;
+  }
+  if (main == Found::Empty && !fromBackup) {
+    _fileState = FileState::NotASave;
+    mb::Log::Info("[SaveData] " + file + " holds nothing; starting empty");
+    return;
+  }
+  // Damage (a file that held nothing beside a good backup is damage too). Keep it for a support
+  // look, then go on from the previous good file.
+  std::string aside = AsidePath(file);
+  std::error_code ec;
+  std::filesystem::rename(file, aside, ec);
+  _fileState = ec ? FileState::NotASave : FileState::Missing;
+  mb::Log::Error("[SaveData] " + file + " cannot be decoded (" + reason + "); kept as " +
+                 (ec ? "it is (it could not be moved: " + ec.message() + ")" : aside) + "; " + outcome);
+  Adopt(std::move(backup));
+  // The store differs from the file on disk now: the next Save writes it.
+  _dirty = true;
+}
+
 bool SaveDataBase::Save() {
   const std::string file = FullPath();
-  std::string error;
-  if (!_crypt.IsUsable()) {
-    mb::Log::Error("[SaveData] Unable to save " + file + ": no cipher key is configured");
+  auto fail = [&](const std::string& why) {
+    mb::Log::Error("[SaveData] Unable to save " + file + ": " + why);
     return false;
-  }
-  auto cipher = _crypt.Encrypt(GetDictionaryJsonString(), error);
-  if (!cipher) {
-    mb::Log::Error("[SaveData] Unable to save " + file + ": " + error);
-    return false;
-  }
-  std::string content;
-  content.reserve(kBom.size() + cipher->size() + 1);
-  content.append(kBom).append(*cipher).append("\n");
-  if (_path.empty() || !WriteFileAtomically(file, content, file + ".bak", error)) {
-    mb::Log::Error("[SaveData] Unable to save " + file + ": " + (_path.empty() ? "no data directory" : error));
-    return false;
-  }
+  };
+  if (_path.empty()) return fail("no data directory");
+  if (_fileState == FileState::Unreadable)
+    return fail("the file could not be read when it was loaded, and a newer save may be in it; it is left untouched");
+  std::string error, warning;
+  auto content = EncodeSaveText(_crypt, _entries, error);
+  if (!content) return fail(error);
+  // Only a file that decoded as a save may take the backup's place.
+  std::string backupFile = _fileState == FileState::Good ? file + ".bak" : std::string();
+  if (!WriteFileAtomically(file, *content, backupFile, error, &warning)) return fail(error);
+  _fileState = FileState::Good;
   _dirty = false;
+  if (!warning.empty()) mb::Log::Warning("[SaveData] Saved " + file + ", but " + warning);
   return true;
 }
 

@@ -19,6 +19,17 @@
 
 namespace mallowby {
 
+// The file-free codec of the save file. Load and Save go through it; so do the inspector tool and
+// the fuzz targets, which is why it takes text and entries instead of paths.
+using SaveEntries = std::vector<std::pair<std::string, std::string>>;
+enum class SaveDecode { Ok, Empty, Damaged };
+// Decodes a save file's whole text (byte-order mark, Base64, cipher, JSON). Empty: the text held
+// nothing (no bytes, only a BOM or white space, or deciphered JSON that is empty). Damaged: `reason`
+// names the layer that failed. Never throws.
+SaveDecode DecodeSaveText(const Crypt& crypt, std::string_view text, SaveEntries& out, std::string& reason);
+// The file text for `entries`: BOM, Base64 of the enciphered compact JSON, line break.
+std::optional<std::string> EncodeSaveText(const Crypt& crypt, const SaveEntries& entries, std::string& error);
+
 class SaveDataBase {
  public:
   // `path`: the directory, with a trailing "/". Loads the file at once.
@@ -38,6 +49,8 @@ class SaveDataBase {
   // The default when absent; 0 when present but not an integer.
   int GetInt(std::string_view key, int defaultValue) const;
   void SetFloat(std::string_view key, float value);
+  // As GetInt, except that number text the game never writes (hex, "inf", "nan") reads as the default,
+  // with a warning.
   float GetFloat(std::string_view key, float defaultValue) const;
   void SetString(std::string_view key, std::string value);
   std::string GetString(std::string_view key, std::string defaultValue) const;
@@ -56,8 +69,12 @@ class SaveDataBase {
   // {"keys":[...],"values":[...]}, compact, not enciphered.
   std::string GetDictionaryJsonString() const;
 
+  // A file that cannot be decoded (or holds nothing while a good backup exists) is kept aside and the
+  // backup loaded. A file that cannot be read now (permissions, I/O, not a regular file) stays where
+  // it is: the backup is loaded for this session and Save() refuses to write over it.
   void Load();
-  // False (and one log line) when the file could not be written; the old file is then intact.
+  // False (and one log line) when the file could not be written; the old file and its backup are
+  // then intact.
   bool Save();
   bool Dirty() const { return _dirty; }
   // Forgets unsaved changes so that destroying the store writes nothing.
@@ -66,14 +83,18 @@ class SaveDataBase {
  private:
   void Put(std::string_view key, std::string value);
   const std::string* Find(std::string_view key) const;
-  // Decodes a file's text into entries; false with a reason when it cannot.
-  bool Decode(const std::string& text, std::vector<std::pair<std::string, std::string>>& out,
-              std::string& reason) const;
+  void Adopt(SaveEntries entries);
+
+  // What the main file was when last read or written. Save() keeps the current file as the backup
+  // only when it is a good save, and never writes over a file it could not read (a newer save may be
+  // in it).
+  enum class FileState { Missing, Good, NotASave, Unreadable };
 
   std::string _path;
   std::string _fileName;
   Crypt _crypt;
-  std::vector<std::pair<std::string, std::string>> _entries;
+  FileState _fileState = FileState::Missing;
+  SaveEntries _entries;
   std::unordered_map<std::string, size_t> _index;
   mutable std::string _keyScratch;
   const std::string& KeyText(std::string_view key) const;

@@ -4,27 +4,46 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+
+#include "engine/core/Log.h"
 
 namespace mallowby {
 
 namespace fs = std::filesystem;
 
 namespace {
-std::atomic<int> gFailWrites{0};
-std::atomic<int> gFailErrno{ENOSPC};
 
-std::string Errno(const char* what, int e) { return std::string(what) + ": " + std::strerror(e); }
+struct Fault {
+  std::atomic<int> count{0};
+  std::atomic<int> errnoValue{0};
+};
+std::array<Fault, 7> gFaults;
+
+// True (and `e`) when a test asked this step to fail now.
+bool Injected(FileOp op, int& e) {
+  Fault& f = gFaults[static_cast<size_t>(op)];
+  int c = f.count.load();
+  while (c > 0)
+    if (f.count.compare_exchange_weak(c, c - 1)) {
+      e = f.errnoValue.load();
+      return true;
+    }
+  return false;
+}
+
+std::string Errno(const std::string& what, int e) { return what + ": " + std::strerror(e); }
 
 bool WriteAll(int fd, std::string_view data, std::string& error) {
   size_t done = 0;
   while (done < data.size()) {
-    if (gFailWrites.load() > 0) {
-      gFailWrites.fetch_sub(1);
-      error = Errno("write", gFailErrno.load());
+    int e = 0;
+    if (Injected(FileOp::Write, e)) {
+      error = Errno("write", e);
       return false;
     }
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -38,14 +57,47 @@ bool WriteAll(int fd, std::string_view data, std::string& error) {
   return true;
 }
 
+// Creates `path` afresh (whatever was left there by a killed write is removed first, and nothing
+// but a new regular file is ever opened) holding `content`, synced to the disk. On failure nothing
+// is left at `path`.
+bool WriteNewFile(const std::string& path, std::string_view content, std::string& error) {
+  ::unlink(path.c_str());
+  int e = 0;
+  int fd = Injected(FileOp::Open, e)
+               ? (errno = e, -1)
+               : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = Errno("create " + path, errno);
+    return false;
+  }
+  bool ok = WriteAll(fd, content, error);
+  if (ok) {
+    if (Injected(FileOp::Sync, e) || (e = 0, ::fsync(fd) != 0)) {
+      error = Errno("sync", e ? e : errno);
+      ok = false;
+    }
+  }
+  if (::close(fd) != 0 && ok) {
+    error = Errno("close", errno);
+    ok = false;
+  }
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
 bool SyncDirectory(const std::string& dir, std::string& error) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+  int e = 0;
+  if (Injected(FileOp::SyncDirectory, e)) {
+    error = Errno("sync directory", e);
+    return false;
+  }
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     error = Errno("open directory", errno);
     return false;
   }
   int r = ::fsync(fd);
-  int e = errno;
+  e = errno;
   ::close(fd);
   // Some file systems refuse fsync on directories; the rename is still atomic there.
   if (r != 0 && e != EINVAL && e != EROFS) {
@@ -55,77 +107,113 @@ bool SyncDirectory(const std::string& dir, std::string& error) {
   return true;
 }
 
-// A durable copy of `from` at `to` (through a temporary file and a rename).
-bool CopyDurably(const std::string& from, const std::string& to, std::string& error) {
+// Makes `stage` a second name of the file at `path` (a hard link: instant, and the content is
+// already on the disk), or a durable copy where links are not supported. `present` is false when
+// there is no file at `path` to keep.
+bool StageCopy(const std::string& path, const std::string& stage, bool& present, std::string& error) {
+  present = true;
+  ::unlink(stage.c_str());
+  if (::link(path.c_str(), stage.c_str()) == 0) return true;
+  if (errno == ENOENT) {
+    present = false;
+    return true;
+  }
   std::string content;
-  if (ReadWholeFile(from, 64u << 20, content, error) != ReadStatus::Ok) return false;
-  return WriteFileAtomically(to, content, {}, error);
+  ReadStatus st = ReadWholeFile(path, 64u << 20, content, error);
+  if (st == ReadStatus::Missing) {
+    present = false;
+    return true;
+  }
+  return st == ReadStatus::Ok && WriteNewFile(stage, content, error);
 }
+
 }  // namespace
 
-void InjectWriteFailuresForTesting(int count, int errnoValue) {
-  gFailErrno = errnoValue;
-  gFailWrites = count;
+void InjectFileFaultForTesting(FileOp op, int errnoValue, int count) {
+  Fault& f = gFaults[static_cast<size_t>(op)];
+  f.errnoValue = errnoValue;
+  f.count = count;
+}
+
+void ClearFileFaultsForTesting() {
+  for (Fault& f : gFaults) f.count = 0;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, const std::string& backupPath,
-                         std::string& error) {
+                         std::string& error, std::string* warning) {
   std::string dir = fs::path(path).parent_path().string();
   std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = Errno(("create " + tmp).c_str(), errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, content, error);
-  if (ok && ::fsync(fd) != 0) {
-    error = Errno("sync", errno);
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    error = Errno("close", errno);
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (!backupPath.empty() && ::access(path.c_str(), F_OK) == 0) {
-    // Keep the previous good file: a hard link is instant; copy where links are not supported.
-    std::string bakTmp = backupPath + ".tmp";
-    ::unlink(bakTmp.c_str());
-    // A missing backup is not worth failing the save for; the new file is what matters.
-    if (::link(path.c_str(), bakTmp.c_str()) != 0 || ::rename(bakTmp.c_str(), backupPath.c_str()) != 0) {
-      ::unlink(bakTmp.c_str());
-      std::string copyError;
-      CopyDurably(path, backupPath, copyError);
+  if (!WriteNewFile(tmp, content, error)) return false;
+
+  // The current file becomes the backup only now that the new content is safely on the disk, and
+  // before it is replaced: at every moment one good copy has a name.
+  if (!backupPath.empty()) {
+    std::string stage = backupPath + ".tmp";
+    bool present = false;
+    if (!StageCopy(path, stage, present, error)) {
+      error = "keep the backup: " + error;
+      ::unlink(stage.c_str());
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    int e = 0;
+    if (present && (Injected(FileOp::RotateBackup, e) || (e = 0, ::rename(stage.c_str(), backupPath.c_str()) != 0))) {
+      error = Errno("keep the backup", e ? e : errno);
+      ::unlink(stage.c_str());
+      ::unlink(tmp.c_str());
+      return false;
     }
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    error = Errno("rename", errno);
+
+  int e = 0;
+  if (Injected(FileOp::Rename, e) || (e = 0, ::rename(tmp.c_str(), path.c_str()) != 0)) {
+    error = Errno("rename", e ? e : errno);
     ::unlink(tmp.c_str());
     return false;
   }
-  return SyncDirectory(dir, error);
+  std::string syncError;
+  if (!SyncDirectory(dir, syncError)) {
+    std::string text =
+        "the directory could not be synced (" + syncError + "); a power cut now may bring back the previous file";
+    if (warning)
+      *warning = text;
+    else
+      mb::Log::Warning("[AtomicFile] Wrote " + path + ", but " + text);
+  }
+  return true;
 }
 
 ReadStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error) {
   out.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or a device at the path cannot stall the caller; only regular files
+  // are read.
+  int e = 0;
+  int fd =
+      Injected(FileOp::Open, e) ? (errno = e, -1) : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return ReadStatus::Missing;
     error = Errno("open", errno);
     return ReadStatus::Failed;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) > maxBytes) {
+  if (::fstat(fd, &st) != 0) {
+    error = Errno("stat", errno);
+    ::close(fd);
+    return ReadStatus::Failed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = "not a regular file";
+    return ReadStatus::Failed;
+  }
+  if (static_cast<size_t>(st.st_size) > maxBytes) {
     ::close(fd);
     error = "file of " + std::to_string(st.st_size) + " bytes is larger than " + std::to_string(maxBytes);
     return ReadStatus::TooLarge;
   }
   char buf[16384];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = Injected(FileOp::Read, e) ? (errno = e, -1) : ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = Errno("read", errno);

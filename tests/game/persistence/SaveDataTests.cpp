@@ -3,43 +3,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "engine/core/Log.h"
-#include "engine/core/Settings.h"
-#include "game/persistence/Crypt.h"
-#include "game/persistence/SaveData.h"
-#include "game/platform/AtomicFile.h"
+#include "tests/game/persistence/SaveDataTestSupport.h"
 
 namespace fs = std::filesystem;
 using mallowby::Crypt;
 using mallowby::SaveDataBase;
+using savetest::BuildCrypt;
+using savetest::ReadFile;
+using savetest::SaveDataTest;
+using savetest::WriteFile;
 
 namespace {
-
-// The cipher settings the game ships with.
-Crypt BuildCrypt(std::string* keyOut = nullptr, std::string* ivOut = nullptr) {
-  mb::Settings s;
-  std::string error;
-  EXPECT_TRUE(s.LoadFile(std::string(MB_SOURCE_ASSET_DIR) + "/settings/build.json", error)) << error;
-  std::string key = s.GetString("cipherKey"), iv = s.GetString("cipherIv");
-  if (keyOut) *keyOut = key;
-  if (ivOut) *ivOut = iv;
-  return Crypt(key, iv);
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary);
-  out << content;
-}
 
 std::string Hex(const std::string& s) {
   static const char* d = "0123456789abcdef";
@@ -50,24 +25,6 @@ std::string Hex(const std::string& s) {
   }
   return out;
 }
-
-class SaveDataTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("mb-save-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::unique_ptr<SaveDataBase> Open() {
-    return std::make_unique<SaveDataBase>(dir.string() + "/", "Co.Game.savedata.json", BuildCrypt());
-  }
-  fs::path File() const { return dir / "Co.Game.savedata.json"; }
-  fs::path dir;
-  mb::MemorySink log;
-  mb::ScopedLogSink logScope{log};
-};
 
 }  // namespace
 
@@ -243,11 +200,136 @@ TEST_F(SaveDataTest, AnUndecodableFileWithoutABackupStartsEmpty) {
   EXPECT_TRUE(Open()->Keys().empty());
 }
 
-TEST_F(SaveDataTest, AnEmptyFileIsAnEmptyStoreWithoutComplaint) {
+// A file that held nothing is damage when a good backup exists; the backup slot keeps the good copy.
+TEST_F(SaveDataTest, AFileThatHoldsNothingBesideAGoodBackupIsKeptAsideAndTheBackupLoaded) {
+  Crypt c = BuildCrypt();
+  std::string error;
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"no bytes", ""},
+      {"only a byte-order mark", "\xEF\xBB\xBF"},
+      {"a byte-order mark and a line break", "\xEF\xBB\xBF\n"},
+      {"white space", " \r\n\t "},
+      {"deciphered JSON that is white space", "\xEF\xBB\xBF" + *c.Encrypt("  \n ", error) + "\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    SaveTwice();
+    WriteFile(File(), k.content);
+    log.Clear();
+    auto s = Open();
+    EXPECT_EQ(s->GetInt("OwnedCoin", 0), 50);
+    EXPECT_EQ(log.Count(mb::LogLevel::Error), 1u);
+    EXPECT_EQ(log.CountContaining("loaded the backup"), 1u);
+    EXPECT_EQ(CountAside(), 1);
+    ASSERT_TRUE(s->Save());
+    EXPECT_EQ(savetest::StoredValue(File(), "OwnedCoin"), "50");
+    EXPECT_EQ(savetest::StoredValue(Backup(), "OwnedCoin"), "50");
+  }
+}
+
+TEST_F(SaveDataTest, AFileThatHoldsNothingWithoutABackupIsAnEmptyStoreAndNeverBecomesTheBackup) {
   WriteFile(File(), "\xEF\xBB\xBF\n");
   auto s = Open();
   EXPECT_TRUE(s->Keys().empty());
   EXPECT_EQ(log.Count(mb::LogLevel::Error), 0u);
+  s->SetInt("OwnedCoin", 5);
+  ASSERT_TRUE(s->Save());
+  EXPECT_FALSE(fs::exists(Backup()));
+  ASSERT_TRUE(s->Save());  // a good file may take the backup's place
+  EXPECT_EQ(savetest::StoredValue(Backup(), "OwnedCoin"), "5");
+}
+
+// An earlier session kept a damaged file aside and was killed before it saved again.
+TEST_F(SaveDataTest, AMissingFileBesideAGoodBackupLoadsTheBackup) {
+  SaveTwice();
+  fs::remove(File());
+  log.Clear();
+  auto s = Open();
+  EXPECT_TRUE(log.Contains("no Data"));
+  EXPECT_EQ(s->GetInt("OwnedCoin", 0), 50);
+  EXPECT_EQ(log.Count(mb::LogLevel::Warning), 1u);
+  EXPECT_TRUE(s->Dirty());
+}
+
+TEST(SaveCodec, TellsEmptyFromDamagedAndNamesTheLayerThatFailed) {
+  Crypt c = BuildCrypt();
+  std::string error;
+  auto enc = [&](const std::string& json) { return "\xEF\xBB\xBF" + *c.Encrypt(json, error) + "\n"; };
+  using mallowby::SaveDecode;
+  struct Case {
+    const char* name;
+    std::string text;
+    SaveDecode expected;
+    const char* reason;
+  } cases[] = {
+      {"no bytes", "", SaveDecode::Empty, ""},
+      {"a byte-order mark", "\xEF\xBB\xBF", SaveDecode::Empty, ""},
+      {"white space", "\xEF\xBB\xBF \f\v\n", SaveDecode::Empty, ""},
+      {"deciphered zero bytes", enc(std::string(16, '\0')), SaveDecode::Empty, ""},
+      {"an empty document", enc("{}"), SaveDecode::Ok, ""},
+      {"a save", savetest::SaveText({{"A", "1"}}), SaveDecode::Ok, ""},
+      {"not Base64", "\xEF\xBB\xBF###\n", SaveDecode::Damaged, "cannot decipher"},
+      {"not whole blocks", mallowby::Base64Encode({1, 2, 3, 4, 5}), SaveDecode::Damaged, "cannot decipher"},
+      {"not JSON", enc("this is not json"), SaveDecode::Damaged, "not a save document"},
+      {"a JSON array", enc("[\"keys\"]"), SaveDecode::Damaged, "not a save document"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    mallowby::SaveEntries out{{"stale", "entry"}};
+    std::string reason;
+    EXPECT_EQ(mallowby::DecodeSaveText(c, k.text, out, reason), k.expected);
+    if (k.expected != SaveDecode::Ok) {
+      EXPECT_TRUE(out.empty());
+    }
+    EXPECT_EQ(reason.rfind(k.reason, 0), 0u) << reason;
+  }
+  mallowby::SaveEntries out;
+  std::string reason;
+  EXPECT_EQ(mallowby::DecodeSaveText(Crypt("short", "short"), savetest::SaveText({{"A", "1"}}), out, reason),
+            SaveDecode::Damaged);
+  EXPECT_FALSE(mallowby::EncodeSaveText(Crypt("short", "short"), {{"A", "1"}}, error));
+}
+
+TEST_F(SaveDataTest, TheCodecReadsAndWritesExactlyTheFilesTheStoreDoes) {
+  const mallowby::SaveEntries entries{{"OwnedCoin", "120"}, {"Name", "Pudding \xC3\xA9 \"quoted\""}, {"Empty", ""}};
+  {
+    auto s = Open();
+    for (const auto& [k, v] : entries) s->SetString(k, v);
+    ASSERT_TRUE(s->Save());
+  }
+  EXPECT_EQ(ReadFile(File()), savetest::SaveText(entries));
+  mallowby::SaveEntries out;
+  std::string reason;
+  ASSERT_EQ(mallowby::DecodeSaveText(BuildCrypt(), ReadFile(File()), out, reason), mallowby::SaveDecode::Ok);
+  EXPECT_EQ(out, entries);
+}
+
+// The game writes floats as plain decimal text; anything else strtof happens to accept is not ours.
+TEST_F(SaveDataTest, StoredFloatsReadOnlyPlainDecimalText) {
+  struct Case {
+    const char* text;
+    float expected;
+    bool warns;
+  } cases[] = {
+      {"0x10", 7.5f, true},     {"0x1p3", 7.5f, true},    {"inf", 7.5f, true},   {"-inf", 7.5f, true},
+      {"Infinity", 7.5f, true}, {"nan", 7.5f, true},      {"-NAN", 7.5f, true},  {"1e3", 1000.0f, false},
+      {"-2.5", -2.5f, false},   {" 4.25 ", 4.25f, false}, {"+1.5", 1.5f, false}, {".5", 0.5f, false},
+      {"2.", 2.0f, false},      {"-1E-2", -0.01f, false}, {"abc", 0.0f, false},  {"1e", 0.0f, false},
+  };
+  auto s = Open();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    s->SetString("Speed", k.text);
+    log.Clear();
+    EXPECT_EQ(s->GetFloat("Speed", 7.5f), k.expected);
+    EXPECT_EQ(log.Count(mb::LogLevel::Warning), k.warns ? 1u : 0u);
+    EXPECT_EQ(log.CountContaining("\"Speed\""), k.warns ? 1u : 0u);
+  }
 }
 
 TEST_F(SaveDataTest, AFailedWriteLeavesTheOldFileIntactAndLogsOneLine) {
@@ -257,7 +339,7 @@ TEST_F(SaveDataTest, AFailedWriteLeavesTheOldFileIntactAndLogsOneLine) {
   std::string before = ReadFile(File());
   s->SetInt("OwnedCoin", 20);
   log.Clear();
-  mallowby::InjectWriteFailuresForTesting(1, ENOSPC);
+  mallowby::InjectFileFaultForTesting(mallowby::FileOp::Write, ENOSPC);
   EXPECT_FALSE(s->Save());
   EXPECT_EQ(log.Count(mb::LogLevel::Error), 1u);
   EXPECT_EQ(ReadFile(File()), before);
