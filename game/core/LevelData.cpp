@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,27 @@ void LevelData::Merge(const LevelData& run) {
   star = std::max(star, run.star);
   mileage = std::max(mileage, run.mileage);
   coin = std::max(coin, run.coin);
+}
+
+std::string LevelData::ClampToBounds() {
+  std::string changes;
+  auto note = [&changes](const char* field, const std::string& from, const std::string& to) {
+    changes += (changes.empty() ? "" : ", ") + std::string(field) + " " + from + " -> " + to;
+  };
+  if (star < 0 || star > kMaxStars) {
+    const int to = std::clamp(star, 0, kMaxStars);
+    note("star", std::to_string(star), std::to_string(to));
+    star = to;
+  }
+  if (!std::isfinite(mileage) || mileage < 0) {
+    note("mileage", std::isfinite(mileage) ? FormatStoredFloat(mileage) : "not finite", "0");
+    mileage = 0;
+  }
+  if (coin < 0) {
+    note("coin", std::to_string(coin), "0");
+    coin = 0;
+  }
+  return changes;
 }
 
 std::string LevelData::ListToJson(const std::vector<LevelData>& list) {

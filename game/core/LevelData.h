@@ -9,6 +9,9 @@ namespace mallowby {
 
 class LevelData {
  public:
+  // Every course holds three stars.
+  static constexpr int kMaxStars = 3;
+
   int index = 0;  // always 0 in records of this game; carried in the stored format
   bool isCleared = false;
   int star = 0;
@@ -17,6 +20,10 @@ class LevelData {
 
   // Merges a run's result by maxima: a cleared level stays cleared; `index` is not merged.
   void Merge(const LevelData& run);
+  // Brings a stored record within what runs can produce: star 0..kMaxStars, mileage finite and not
+  // negative, coin not negative (`index` is carried as stored: nothing reads it). Returns the changes
+  // as "star 7 -> 3, coin -5 -> 0"; empty when the record was within bounds.
+  std::string ClampToBounds();
 
   static std::string ListToJson(const std::vector<LevelData>& list);
   // False (and `error`) when the text is not a level list; a field of the wrong type reads as its

@@ -22,16 +22,13 @@ MB_REGISTER_COMPONENT(LevelManager, [](mb::TypeBuilder<LevelManager>& t) {
 
 namespace {
 constexpr const char* kManagerScene = "Manager";
-constexpr const char* kBootScene = "Boot";
 }  // namespace
 
 void LevelManager::SetSceneNames() {
   mb::World& world = GetWorld();
   // A remote list may only name level scenes of our own registry, never the boot or manager scene.
   _sceneNames = RemoteSettings::SceneNames(
-      [&world](const std::string& name) {
-        return name != kManagerScene && name != kBootScene && world.Assets().HasScene(name);
-      },
+      [&world](const std::string& name) { return RemoteSettings::IsLevelScene(world.Assets(), name); },
       _sceneNamesA);
   RemoteSettings::Client().GetInt("level_pattern", 0);  // read, and without effect
   if (_sceneNames.empty()) mb::Log::Error("[LevelManager] The level list is empty; no level can load");
@@ -45,6 +42,12 @@ void LevelManager::ReadStoredData() {
       mb::Log::Error("[LevelManager] Stored \"LevelDataList\" is unreadable (" + error + "); starting fresh records");
       _dataList.clear();
     }
+  }
+  for (size_t i = 0; i < _dataList.size(); ++i) {
+    const std::string changes = _dataList[i].ClampToBounds();
+    if (!changes.empty())
+      mb::Log::Warning("[LevelManager] Stored \"LevelDataList\" record " + std::to_string(i) +
+                       " is out of bounds; read " + changes);
   }
   while (_dataList.size() < _sceneNames.size()) _dataList.emplace_back();
 }

@@ -5,6 +5,7 @@
 
 #include "engine/audio/Haptics.h"
 #include "engine/camera/Camera.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/UiEvent.h"
@@ -15,7 +16,7 @@
 #include "game/economy/AdManager.h"
 #include "game/economy/CoinManager.h"
 #include "game/persistence/RemoteSettings.h"
-#include "game/persistence/SaveData.h"
+#include "game/persistence/StoredValues.h"
 #include "game/services/LogManager.h"
 
 namespace mallowby {
@@ -68,7 +69,7 @@ void PlayManager::UpdateState(GameState state) {
 
 void PlayManager::StartGame() {
   if (auto* log = LogManager::Instance()) log->LevelStart(CurrentLevel());
-  if (SaveData::GetInt("RequestedATE", 0) == 0)
+  if (!StoredRequestedAte())
     if (auto* gm = GameManager::Instance()) gm->ActivateAdvertiserTracking();
   UpdateState(GameState::Playing);
   if (auto* stage = StageManager::Instance()) stage->StartGame();
@@ -78,9 +79,22 @@ void PlayManager::StartGame() {
   CurrentStar = 0;
 }
 
-void PlayManager::Goal() { UpdateState(GameState::Goal); }
+// The goal line belongs to a run: crossing it from the home screen (a stored size large enough to
+// reach it) or after the run ended changes nothing. A new entry during Goal publishes Goal again.
+void PlayManager::Goal() {
+  if (_currentGameState != GameState::Playing && _currentGameState != GameState::Goal) return;
+  UpdateState(GameState::Goal);
+}
 
 void PlayManager::EndGame() {
+  // With no run since the last home screen or level load there is nothing to end, so nothing is
+  // stored and no interstitial shows. A second call after a finished run still merges its record.
+  if (_currentGameState == GameState::Menu || _currentGameState == GameState::Loading ||
+      _currentGameState == GameState::CharacterSelect) {
+    mb::Log::Warning(std::string("[PlayManager] EndGame in ") + GameStateName(_currentGameState) +
+                     " ends no run; ignored");
+    return;
+  }
   mb::Time& time = GetWorld().GetTime();
   if (time.timeScale < 1) time.timeScale = 1;
   ShowInterstitialAd(_currentGameState == GameState::Goal);
@@ -140,7 +154,9 @@ mb::Routine PlayManager::RetryForAd() {
   if (auto* stage = StageManager::Instance()) stage->ResetGame();
 }
 
+// A continue resumes a failed run only.
 void PlayManager::SkipGame() {
+  if (_currentGameState != GameState::GameOver) return;
   if (auto* log = LogManager::Instance()) log->ContinueGame(CurrentLevel());
   UpdateState(GameState::Playing);
   if (auto* stage = StageManager::Instance()) stage->SkipGame();

@@ -5,6 +5,7 @@
 
 #include "engine/core/Serialization.h"
 #include "game/persistence/SaveData.h"
+#include "game/persistence/StoredValues.h"
 
 namespace mallowby {
 
@@ -35,7 +36,7 @@ int CoinManager::CalcBonusCoin() const { return WrapMul(earnedCoin, bonusRate); 
 void CoinManager::Skip() { OwnedCoin = WrapAdd(OwnedCoin.Value(), WrapMul(-1, _priceSkip)); }
 
 void CoinManager::Start() {
-  OwnedCoin = SaveData::GetInt("OwnedCoin", 0);
+  OwnedCoin = StoredOwnedCoin();
   // Every published value (the current one at once, then each change) reaches the store in memory;
   // the file follows at the store's own moments.
   OwnedCoin.Subscribe([](const int& coins) { SaveData::SetInt("OwnedCoin", coins); }).AddTo(*this);

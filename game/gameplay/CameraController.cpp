@@ -15,6 +15,7 @@
 #include "game/core/StageManager.h"
 #include "game/persistence/RemoteSettings.h"
 #include "game/persistence/SaveData.h"
+#include "game/persistence/StoredValues.h"
 
 namespace mallowby {
 
@@ -43,7 +44,7 @@ bool IsAd() {
 }
 }  // namespace
 
-int CameraController::StoredView() { return SaveData::GetInt("QuarterOn", 0); }
+int CameraController::StoredView() { return StoredQuarterView() ? 1 : 0; }
 
 mb::Vec3 CameraController::PlayFraming(float size) const {
   const float s = size - 1;
@@ -103,8 +104,9 @@ void CameraController::Initialize() {
   }
 
   const int q = RemoteSettings::Client().GetInt("quarter_view_on", 0);
-  if (!SaveData::ContainsKey("QuarterOn")) SaveData::SetInt("QuarterOn", q);
-  _firstOffset = SaveData::GetInt("QuarterOn", q) == 1 ? _quarterCameraPos : _sideCameraPos;
+  // Only 1 means the three-quarter view, so any other remote value seeds the side view.
+  if (!SaveData::ContainsKey("QuarterOn")) SaveData::SetInt("QuarterOn", q == 1 ? 1 : 0);
+  _firstOffset = StoredView() == 1 ? _quarterCameraPos : _sideCameraPos;
   if (playing) playing->followOffset = _firstOffset;
 
   _firstStartOffset = home ? home->followOffset : mb::Vec3{};

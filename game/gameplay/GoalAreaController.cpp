@@ -5,6 +5,7 @@
 #include "engine/core/Serialization.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/core/GameState.h"
 #include "game/core/PlayManager.h"
 
 namespace mallowby {
@@ -15,10 +16,15 @@ MB_REGISTER_COMPONENT(GoalAreaController, [](mb::TypeBuilder<GoalAreaController>
 
 void GoalAreaController::OnTriggerEnter(mb::Collider& other) {
   if (!other.GetGameObject().CompareTag("Player")) return;
+  // Only a run crosses the line: a blob that reaches it from the home screen, or after the run ended,
+  // changes no state and throws no confetti. Entries during the goal phase count again.
+  auto* pm = PlayManager::Instance();
+  const GameState state = pm ? pm->CurrentGameState() : GameState::Loading;
+  if (state != GameState::Playing && state != GameState::Goal) return;
   mb::Log::Info("Goal");
-  if (auto* pm = PlayManager::Instance()) pm->Goal();
+  pm->Goal();
   if (mb::GameObject* shower = _paperShower.Get())
-    if (auto* fx = shower->GetComponent<mb::ParticleSystem>()) fx->Play(true);
+    if (auto* fx = shower->GetComponent<mb::ParticleSystem>()) fx->Play(mb::ParticleScope::WithChildren);
 }
 
 }  // namespace mallowby

@@ -1,5 +1,5 @@
-// The goal line: every entry of the player's contact volume puts the run into the goal state and
-// throws the line's confetti.
+// The goal line: every entry of the player's contact volume during a run (Playing or Goal) puts the
+// run into the goal state and throws the line's confetti; outside a run it does nothing.
 #pragma once
 
 #include "engine/core/GameObject.h"

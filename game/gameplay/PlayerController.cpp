@@ -25,6 +25,7 @@
 #include "game/gameplay/ToonAnimator.h"
 #include "game/persistence/RemoteSettings.h"
 #include "game/persistence/SaveData.h"
+#include "game/persistence/StoredValues.h"
 
 namespace mallowby {
 
@@ -66,7 +67,7 @@ void PlayerController::Start() {
 
   ChangeCharacter(SaveData::GetString("CurrentCharacter", ""));
 
-  const float startSize = static_cast<float>(SaveData::GetInt("PlayerScale", 1));
+  const float startSize = static_cast<float>(StoredPlayerScale());
   if (auto* pm = PlayManager::Instance()) {
     pm->CurrentSize.Subscribe([this](const float& size) { _size = size; }).AddTo(*this);
     pm->CurrentSize = startSize;
@@ -159,7 +160,7 @@ void PlayerController::TouchDownAction() {
 void PlayerController::TouchUpAction() {
   ToonAnimator* animator = _toonAnimator.Get();
   if (_isGrounded && _isSquashing) {
-    const float squashTime = SaveData::GetInt("controllable_jumping", 0) == 1 ? _power : 1;
+    const float squashTime = StoredControllableJumping() ? _power : 1;
     if (animator) animator->Jump(squashTime);
     if (auto* camera = _cameraController.Get()) camera->ZoomOut();
     PlayJump();

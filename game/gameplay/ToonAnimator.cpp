@@ -9,7 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/tween/TweenManager.h"
-#include "game/persistence/SaveData.h"
+#include "game/persistence/StoredValues.h"
 
 namespace mallowby {
 
@@ -58,9 +58,9 @@ void ToonAnimator::Squash() {
   tw->Kill(_hashSquash);
   if (mb::Transform* w = Wrapper()) {
     tw->Sequence()
-        .Append(tw->LocalScaleY(*w, _squashedScale.y, _squashDuration * 0.5f).SetEase(mb::Ease::OutExpo))
-        .Join(tw->LocalScaleX(*w, _squashedScale.x, _squashDuration).SetEase(mb::Ease::OutCubic))
-        .Join(tw->LocalScaleZ(*w, _squashedScale.z, _squashDuration).SetEase(mb::Ease::OutCubic))
+        .Append(tw->LocalScale(*w, mb::Axis::Y, _squashedScale.y, _squashDuration * 0.5f).SetEase(mb::Ease::OutExpo))
+        .Join(tw->LocalScale(*w, mb::Axis::X, _squashedScale.x, _squashDuration).SetEase(mb::Ease::OutCubic))
+        .Join(tw->LocalScale(*w, mb::Axis::Z, _squashedScale.z, _squashDuration).SetEase(mb::Ease::OutCubic))
         .SetId(_hashSquash)
         .SetLink(*this);
   }
@@ -81,17 +81,17 @@ void ToonAnimator::Jump(float squashTime) {
     const float lean = 1 - 0.3f * k;
     const float wide = 1 + 0.2f * k;
     tw->Sequence()
-        .Append(tw->LocalScaleY(*w, 1 + k * (st.y - 1) * 0.25f, d / 3).SetEase(mb::Ease::OutCubic))
-        .Join(tw->LocalScaleX(*w, 1 + k * (st.x - 1) * 0.25f, d / 3).SetEase(mb::Ease::OutCubic))
-        .Join(tw->LocalScaleZ(*w, 1 + k * (st.z - 1) * 0.25f, d / 3).SetEase(mb::Ease::OutCubic))
-        .Append(tw->LocalScaleY(*w, lean, 2 * d / 3).SetEase(mb::Ease::InOutCubic))
-        .Join(tw->LocalScaleX(*w, wide, 2 * d / 3).SetEase(mb::Ease::InOutCubic))
-        .Join(tw->LocalScaleZ(*w, wide, 2 * d / 3).SetEase(mb::Ease::InOutCubic))
+        .Append(tw->LocalScale(*w, mb::Axis::Y, 1 + k * (st.y - 1) * 0.25f, d / 3).SetEase(mb::Ease::OutCubic))
+        .Join(tw->LocalScale(*w, mb::Axis::X, 1 + k * (st.x - 1) * 0.25f, d / 3).SetEase(mb::Ease::OutCubic))
+        .Join(tw->LocalScale(*w, mb::Axis::Z, 1 + k * (st.z - 1) * 0.25f, d / 3).SetEase(mb::Ease::OutCubic))
+        .Append(tw->LocalScale(*w, mb::Axis::Y, lean, 2 * d / 3).SetEase(mb::Ease::InOutCubic))
+        .Join(tw->LocalScale(*w, mb::Axis::X, wide, 2 * d / 3).SetEase(mb::Ease::InOutCubic))
+        .Join(tw->LocalScale(*w, mb::Axis::Z, wide, 2 * d / 3).SetEase(mb::Ease::InOutCubic))
         .SetId(_hashSquash)
         .SetLink(*this);
   }
   mb::Transform& blob = GetTransform();
-  _rise = tw->MoveY(blob, blob.Position().y + k * _maxHeight, d)
+  _rise = tw->Move(blob, mb::Axis::Y, blob.Position().y + k * _maxHeight, d)
               .SetEase(mb::Ease::OutCubic)
               .SetId(_hashPos)
               .SetLink(*this)
@@ -114,8 +114,8 @@ void ToonAnimator::Fall(bool isSquashing) {
     }
   }
   _fall = tw->Sequence()
-              .Append(tw->MoveY(blob, y0 - _maxHeight, _jumpDuration).SetEase(mb::Ease::InCubic))
-              .Append(tw->MoveY(blob, y0 - 300, 0.5f).SetEase(mb::Ease::Linear))
+              .Append(tw->Move(blob, mb::Axis::Y, y0 - _maxHeight, _jumpDuration).SetEase(mb::Ease::InCubic))
+              .Append(tw->Move(blob, mb::Axis::Y, y0 - 300, 0.5f).SetEase(mb::Ease::Linear))
               .SetId(_hashPos)
               .SetLink(*this);
   if (w) tw->LocalRotate(*w, mb::Vec3{0, 0, 0}, 0).SetId(_hashSquash).SetLink(*this);
@@ -139,9 +139,9 @@ void ToonAnimator::Land() {
   if (!w) return;
   const mb::Vec3& sq = _squashedScale;
   tw->Sequence()
-      .Append(tw->LocalScaleY(*w, 1 + m * (sq.y - 1), d / 3).SetEase(mb::Ease::OutExpo))
-      .Join(tw->LocalScaleX(*w, 1 + m * (sq.x - 1), d / 3).SetEase(mb::Ease::OutCubic))
-      .Join(tw->LocalScaleZ(*w, 1 + m * (sq.z - 1), d / 3).SetEase(mb::Ease::OutCubic))
+      .Append(tw->LocalScale(*w, mb::Axis::Y, 1 + m * (sq.y - 1), d / 3).SetEase(mb::Ease::OutExpo))
+      .Join(tw->LocalScale(*w, mb::Axis::X, 1 + m * (sq.x - 1), d / 3).SetEase(mb::Ease::OutCubic))
+      .Join(tw->LocalScale(*w, mb::Axis::Z, 1 + m * (sq.z - 1), d / 3).SetEase(mb::Ease::OutCubic))
       .AppendCallback([this] { SetFace(_faceNormal); })
       .Append(tw->LocalScale(*w, mb::Vec3{1, 1, 1}, 2 * d / 3).SetEase(mb::Ease::InOutCubic))
       .SetId(_hashSquash)
@@ -171,9 +171,9 @@ void ToonAnimator::Spin(float spinDuraion) {
   if (!w) return;
   const float spinDuration = std::max(spinDuraion, 0.0f);
   tw->Sequence()
-      .Append(tw->LocalScaleX(*w, _spinScale.x, 0.2f).SetEase(mb::Ease::OutCubic))
-      .Join(tw->LocalScaleY(*w, _spinScale.y, 0.2f).SetEase(mb::Ease::OutCubic))
-      .Join(tw->LocalScaleZ(*w, _spinScale.z, 0.2f).SetEase(mb::Ease::OutCubic))
+      .Append(tw->LocalScale(*w, mb::Axis::X, _spinScale.x, 0.2f).SetEase(mb::Ease::OutCubic))
+      .Join(tw->LocalScale(*w, mb::Axis::Y, _spinScale.y, 0.2f).SetEase(mb::Ease::OutCubic))
+      .Join(tw->LocalScale(*w, mb::Axis::Z, _spinScale.z, 0.2f).SetEase(mb::Ease::OutCubic))
       .Join(tw->LocalRotate(*w, mb::Vec3{0, 360 * spinDuration * 10, 0}, spinDuration).SetEase(mb::Ease::Linear))
       .SetId(_hashSquash)
       .SetLink(*this);
@@ -184,7 +184,7 @@ void ToonAnimator::Smaller(float size) { Resize(size, false); }
 
 void ToonAnimator::Resize(float size, bool grow) {
   SetFace(grow ? _faceSquash : _faceStretch);
-  _maxHeight = MaxHeightFor(size, SaveData::GetInt("controllable_jumping", 0) != 0);
+  _maxHeight = MaxHeightFor(size, StoredControllableJumping());
   static constexpr float kGrow[5] = {1.1f, 0.95f, 1.03f, 0.98f, 1};
   static constexpr float kShrink[5] = {0.9f, 1.05f, 0.97f, 1.02f, 1};
   const float* factors = grow ? kGrow : kShrink;

@@ -137,7 +137,7 @@ TEST_F(CameraRigTest, PlayGoalAndStopFramingsFollowTheSizeAndTheStoredView) {
       {"size 1, side view sits at its base", 0, 1, Op::Play, kSide},
       {"below size 1 the side view comes forward and down", 0, 0.5f, Op::Play, kSide + mb::Vec3{0, -1, 2}},
       {"below size 1 the quarter view comes forward and down", 1, 0.5f, Op::Play, kQuarter + mb::Vec3{2, -1, 2}},
-      {"any non-zero stored view plays as three-quarter", 2, 3, Op::Play, kQuarter + mb::Vec3{-8, 4, -8}},
+      {"a stored view other than 0 or 1 plays as the side view", 2, 3, Op::Play, kSide + mb::Vec3{0, 4, -8}},
       {"goal from the three-quarter view swings to the side", 1, 3, Op::Goal, kSide + mb::Vec3{0, 2, -8}},
       {"goal at size 1 from three-quarter still rises by half the rate", 1, 1, Op::Goal, kSide + mb::Vec3{0, 2, 0}},
       {"goal from the side view is the doubled three-quarter", 0, 3, Op::Goal, q2 + mb::Vec3{-8, 4, -8}},
