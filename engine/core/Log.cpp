@@ -1,7 +1,10 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace mb {
 
@@ -15,6 +18,49 @@ struct LogState {
 LogState& State() {
   static LogState state;
   return state;
+}
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Eight bytes at a time: every line is scanned, and nearly none holds a control byte.
+bool HasControlByte(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    const uint64_t below = (w - kOnes * 0x20) & ~w & kHigh;  // some byte < 0x20
+    const uint64_t del = w ^ (kOnes * 0x7F);
+    if (below | ((del - kOnes) & ~del & kHigh)) return true;  // ... or some byte == 0x7F
+  }
+  for (; i < s.size(); ++i)
+    if (IsControl(static_cast<unsigned char>(s[i]))) return true;
+  return false;
+}
+
+// Lines often carry text from outside (remote values, file and scene names): a line break in it
+// would print a forged line, a zero byte would end the line early in C-string sinks. Every control
+// byte is written as an escape; everything else, UTF-8 included, passes as it is.
+void AppendEscaped(std::string& out, std::string_view line) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.reserve(line.size() + 16);
+  for (char ch : line) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!IsControl(c)) {
+      out.push_back(ch);
+      continue;
+    }
+    out.push_back('\\');
+    switch (c) {
+      case '\n': out.push_back('n'); break;
+      case '\r': out.push_back('r'); break;
+      case '\t': out.push_back('t'); break;
+      default:
+        out.push_back('x');
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0xF]);
+    }
+  }
 }
 }  // namespace
 
@@ -65,6 +111,12 @@ void MemorySink::Clear() {
 }
 
 void Log::Write(LogLevel level, std::string_view line) {
+  // Nearly every line is plain: only a line holding a control byte is copied.
+  std::string escaped;
+  if (HasControlByte(line)) {
+    AppendEscaped(escaped, line);
+    line = escaped;
+  }
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   if (s.stderrEnabled) s.stderrSink.Write(level, line);

@@ -1,5 +1,7 @@
 // Process-wide log with levels and pluggable sinks. Thread-safe: background loaders and clients log too.
-// Lines carry their category in the text, e.g. "[Boot] Unable to load [Manager]".
+// Lines carry their category in the text, e.g. "[Boot] Unable to load [Manager]". A line is one line:
+// sinks receive it with every control byte (below 0x20, and 0x7F) escaped as \n, \r, \t or \xNN, so
+// outside text in a line can neither forge another line nor cut this one short.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +56,7 @@ class MemorySink final : public LogSink {
 
 class Log {
  public:
+  // `line` may hold any bytes, zero bytes included; see the banner for what sinks receive.
   static void Write(LogLevel level, std::string_view line);
   static void Debug(std::string_view line) { Write(LogLevel::Debug, line); }
   static void Info(std::string_view line) { Write(LogLevel::Info, line); }

@@ -21,9 +21,10 @@ void RemoteConfig::InitRemoteSettings() {
   RemoteConfigClient& client = RemoteSettings::Client();
   if (client.Completed()) return;  // fetched earlier in this process: Update applies it at once
   mb::Ref<RemoteConfig> self(this);
-  client.Fetch(GameSetup::RemoteOptions(), [self](ConfigOrigin origin) {
-    if (RemoteConfig* rc = self.Get()) rc->ApplyRemoteSettings(origin);
-  });
+  client.Fetch(RemoteSettings::WithDocumentCheck(GameSetup::RemoteOptions(), GetWorld().Assets()),
+               [self](ConfigOrigin origin) {
+                 if (RemoteConfig* rc = self.Get()) rc->ApplyRemoteSettings(origin);
+               });
 }
 
 void RemoteConfig::Update() {

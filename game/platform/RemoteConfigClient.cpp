@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -66,6 +67,46 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
   }
   d->body.append(data, n);
   return n;
+}
+
+using Json = nlohmann::json;
+
+// What a typed read accepts as a value rather than reading its default. Integers are judged without
+// a lossy conversion first, so 2^64 - 1 is not taken for -1.
+bool FitsInt(const Json& j) {
+  if (j.is_number_unsigned())
+    return j.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max());
+  if (!j.is_number_integer()) return false;
+  const long long v = j.get<long long>();
+  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+bool FitsFloat(const Json& j) {
+  if (!j.is_number()) return false;
+  const double v = j.get<double>();
+  return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+bool Fits(const Json& j, RemoteValueType type) {
+  switch (type) {
+    case RemoteValueType::Int: return FitsInt(j);
+    case RemoteValueType::Float: return FitsFloat(j);
+    case RemoteValueType::Bool: return j.is_boolean();
+    case RemoteValueType::String: return j.is_string();
+    case RemoteValueType::Json: return j.is_structured() || j.is_string();
+  }
+  return false;
+}
+// A Json value as GetJson returns it: a string as it stands, anything else as JSON text.
+std::string JsonText(const Json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+
+const char* TypeName(RemoteValueType type) {
+  switch (type) {
+    case RemoteValueType::Int: return "an int";
+    case RemoteValueType::Float: return "a number";
+    case RemoteValueType::Bool: return "a bool";
+    case RemoteValueType::String: return "a string";
+    case RemoteValueType::Json: return "JSON";
+  }
+  return "?";
 }
 
 bool IsHttp(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0; }
@@ -150,6 +191,40 @@ bool RemoteConfigClient::Validate(const std::string& text, size_t maxBytes, int 
   return true;
 }
 
+bool RemoteConfigClient::HasUsableValue(const std::string& docText, const std::vector<RemoteKey>& catalogue,
+                                        std::string& why) {
+  const auto doc = Json::parse(docText, nullptr, false);
+  if (!doc.is_object()) {
+    why = "the document is not a JSON object";
+    return false;
+  }
+  if (doc.empty()) return true;
+  // The reasons name outside keys: a few are enough to see what went wrong, and keep the line short.
+  constexpr size_t kListed = 3;
+  std::vector<std::string> reasons;
+  size_t refused = 0;
+  for (const auto& [key, value] : doc.items()) {
+    auto entry =
+        std::find_if(catalogue.begin(), catalogue.end(), [&name = key](const RemoteKey& k) { return k.name == name; });
+    std::string reason;
+    if (entry == catalogue.end()) {
+      reason = "\"" + key + "\" is not a key of this game";
+    } else if (!Fits(value, entry->type)) {
+      reason = "\"" + key + "\" is not " + TypeName(entry->type);
+    } else if (entry->accepts &&
+               !entry->accepts(entry->type == RemoteValueType::Json ? JsonText(value) : value.dump())) {
+      reason = "\"" + key + "\" holds nothing this game can use";
+    } else {
+      return true;
+    }
+    if (++refused <= kListed) reasons.push_back(std::move(reason));
+  }
+  why = "no value is usable: ";
+  for (size_t i = 0; i < reasons.size(); ++i) why += (i ? "; " : "") + reasons[i];
+  if (refused > kListed) why += "; and " + std::to_string(refused - kListed) + " more";
+  return false;
+}
+
 void RemoteConfigClient::Fetch(RemoteConfigOptions options, std::function<void(ConfigOrigin)> onComplete) {
   if (_started) {
     mb::Log::Warning("[RemoteConfig] One fetch per process; ignoring the second");
@@ -165,6 +240,9 @@ void RemoteConfigClient::Run(RemoteConfigOptions o) {
   bool fetched = false;
   if (o.source.empty()) {
     error = "no address is set";
+  } else if (o.source.find('\0') != std::string::npos) {
+    // Cut at the zero byte, it would name another address or file than the one given.
+    error = "the address \"" + o.source + "\" holds a zero byte";
   } else if (IsHttp(o.source)) {
     fetched = FetchHttp(o, body, error);
   } else {
@@ -174,6 +252,10 @@ void RemoteConfigClient::Run(RemoteConfigOptions o) {
     if (st == ReadStatus::Missing) error = path + " does not exist";
   }
   if (fetched && !Validate(body, o.maxBytes, o.maxDepth, error)) fetched = false;
+  // A valid document that holds nothing usable must not replace a good cache.
+  std::string refusal;
+  const bool refused = fetched && o.acceptDocument && !o.acceptDocument(body, refusal);
+  if (refused) fetched = false;
 
   ConfigOrigin origin = ConfigOrigin::Default;
   std::string text;
@@ -184,16 +266,24 @@ void RemoteConfigClient::Run(RemoteConfigOptions o) {
     if (!o.cacheFile.empty() && !WriteFileAtomically(o.cacheFile, body, {}, cacheError))
       mb::Log::Warning("[RemoteConfig] Unable to cache the settings: " + cacheError);
   } else {
-    if (!o.source.empty()) mb::Log::Warning("[RemoteConfig] Fetch failed: " + error);
+    if (!o.source.empty() && !refused) mb::Log::Warning("[RemoteConfig] Fetch failed: " + error);
     std::string cached, cacheError;
-    if (!o.cacheFile.empty() && ReadWholeFile(o.cacheFile, o.maxBytes, cached, cacheError) == ReadStatus::Ok) {
+    const ReadStatus st =
+        o.cacheFile.empty() ? ReadStatus::Missing : ReadWholeFile(o.cacheFile, o.maxBytes, cached, cacheError);
+    if (st == ReadStatus::Ok) {
       if (Validate(cached, o.maxBytes, o.maxDepth, cacheError)) {
         origin = ConfigOrigin::Cached;
         text = cached;
       } else {
         mb::Log::Warning("[RemoteConfig] Ignoring the cached settings: " + cacheError);
       }
+    } else if (st != ReadStatus::Missing) {
+      mb::Log::Warning("[RemoteConfig] Ignoring the cached settings: unable to read " + o.cacheFile + ": " +
+                       cacheError);
     }
+    if (refused)
+      mb::Log::Warning("[RemoteConfig] Not using the fetched settings (" + refusal + "); " +
+                       (origin == ConfigOrigin::Cached ? "the cached settings apply" : "the defaults apply"));
   }
   if (!text.empty()) {
     auto v = std::make_shared<Values>();
@@ -235,52 +325,39 @@ bool RemoteConfigClient::Has(const std::string& key) const { return Snapshot()->
 namespace {
 // A typed read: the default when the key is missing, and also when it holds another type (logged once
 // per key).
-template <class T, class ValuesPtr, class Check, class Convert>
-T ReadTyped(const ValuesPtr& v, const std::string& key, T defaultValue, const char* wanted, Check check,
-            Convert convert) {
+template <class T, class ValuesPtr, class Convert>
+T ReadTyped(const ValuesPtr& v, const std::string& key, T defaultValue, RemoteValueType type, Convert convert) {
   auto it = v->doc.find(key);
   if (it == v->doc.end()) return defaultValue;
-  if (check(*it)) return convert(*it);
+  if (Fits(*it, type)) return convert(*it);
   std::lock_guard lock(v->warnedMutex);
   if (v->warned.insert(key).second)
-    mb::Log::Warning("[RemoteConfig] \"" + key + "\" is not " + wanted + "; using the default");
+    mb::Log::Warning("[RemoteConfig] \"" + key + "\" is not " + TypeName(type) + "; using the default");
   return defaultValue;
 }
-using Json = nlohmann::json;
 }  // namespace
 
 int RemoteConfigClient::GetInt(const std::string& key, int defaultValue) const {
-  return ReadTyped(
-      Snapshot(), key, defaultValue, "an int",
-      [](const Json& j) {
-        return j.is_number_integer() && j.get<long long>() >= std::numeric_limits<int>::min() &&
-               j.get<long long>() <= std::numeric_limits<int>::max();
-      },
-      [](const Json& j) { return static_cast<int>(j.get<long long>()); });
+  return ReadTyped(Snapshot(), key, defaultValue, RemoteValueType::Int,
+                   [](const Json& j) { return static_cast<int>(j.get<long long>()); });
 }
 
 float RemoteConfigClient::GetFloat(const std::string& key, float defaultValue) const {
-  return ReadTyped(
-      Snapshot(), key, defaultValue, "a number", [](const Json& j) { return j.is_number() && std::isfinite(j.get<double>()); },
-      [](const Json& j) { return static_cast<float>(j.get<double>()); });
+  return ReadTyped(Snapshot(), key, defaultValue, RemoteValueType::Float,
+                   [](const Json& j) { return static_cast<float>(j.get<double>()); });
 }
 
 bool RemoteConfigClient::GetBool(const std::string& key, bool defaultValue) const {
-  return ReadTyped(
-      Snapshot(), key, defaultValue, "a bool", [](const Json& j) { return j.is_boolean(); },
-      [](const Json& j) { return j.get<bool>(); });
+  return ReadTyped(Snapshot(), key, defaultValue, RemoteValueType::Bool, [](const Json& j) { return j.get<bool>(); });
 }
 
 std::string RemoteConfigClient::GetString(const std::string& key, const std::string& defaultValue) const {
-  return ReadTyped(
-      Snapshot(), key, defaultValue, "a string", [](const Json& j) { return j.is_string(); },
-      [](const Json& j) { return j.get<std::string>(); });
+  return ReadTyped(Snapshot(), key, defaultValue, RemoteValueType::String,
+                   [](const Json& j) { return j.get<std::string>(); });
 }
 
 std::string RemoteConfigClient::GetJson(const std::string& key, const std::string& defaultValue) const {
-  return ReadTyped(
-      Snapshot(), key, defaultValue, "JSON", [](const Json& j) { return j.is_structured() || j.is_string(); },
-      [](const Json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); });
+  return ReadTyped(Snapshot(), key, defaultValue, RemoteValueType::Json, JsonText);
 }
 
 }  // namespace mallowby

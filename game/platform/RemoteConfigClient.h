@@ -1,8 +1,8 @@
 // The remote-configuration client: one fetch per process of a JSON object of keys and typed values,
 // from an HTTP address (libcurl, on a background thread) or, for development, a local file. A fresh
-// document is cached atomically in the data directory; a failed fetch falls back to the cache, then
-// to nothing (every read returns its call-site default). Completion is reported once, on the main
-// thread, from Poll().
+// document is cached atomically in the data directory; a failed fetch, or a fetched document that the
+// options' judge refuses, falls back to the cache, then to nothing (every read returns its call-site
+// default). Completion is reported once, on the main thread, from Poll().
 #pragma once
 
 #include <atomic>
@@ -11,10 +11,22 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace mallowby {
 
 enum class ConfigOrigin { Default = 0, Cached = 1, Remote = 2 };
+
+// The type a key is read as: which of the typed reads below returns its value.
+enum class RemoteValueType { Int, Float, Bool, String, Json };
+
+// One key a game reads. `accepts` (optional) further judges a value of the right type, as GetJson
+// returns it for Json keys and as the value's JSON text otherwise, e.g. names that must be our own.
+struct RemoteKey {
+  std::string name;
+  RemoteValueType type;
+  std::function<bool(const std::string& valueJson)> accepts;
+};
 
 struct RemoteConfigOptions {
   std::string source;         // http(s):// address, file path, or empty (no fetch)
@@ -24,6 +36,11 @@ struct RemoteConfigOptions {
   long totalTimeoutMs = 4000;  // boot never waits longer than this for the network
   size_t maxBytes = 256 * 1024;
   int maxDepth = 16;
+  // Judges a fetched document (already a JSON object within the limits above) before it replaces
+  // the values and the cache; runs on the fetch's thread. Refused, with `why`: the session runs on
+  // the cache (or the defaults) as after a failed fetch, and the cache is kept. Unset: every valid
+  // document is used.
+  std::function<bool(const std::string& docText, std::string& why)> acceptDocument;
 };
 
 class RemoteConfigClient {
@@ -42,7 +59,8 @@ class RemoteConfigClient {
   bool Completed() const { return _delivered; }
   ConfigOrigin Origin() const { return _origin; }
 
-  // Typed reads; a value of another type reads as the default with a log line.
+  // Typed reads; a value of another type reads as the default with one log line per key. An integer
+  // beyond int, or a number beyond float's finite range, is of another type.
   int GetInt(const std::string& key, int defaultValue) const;
   float GetFloat(const std::string& key, float defaultValue) const;
   bool GetBool(const std::string& key, bool defaultValue) const;
@@ -56,6 +74,10 @@ class RemoteConfigClient {
 
   // Validates a fetched document: a JSON object, not deeper than `maxDepth`, at most `maxBytes`.
   static bool Validate(const std::string& text, size_t maxBytes, int maxDepth, std::string& error);
+  // Whether a document (a JSON object) is worth using: empty (nothing published), or holding at least
+  // one value of `catalogue` that its typed read returns rather than the default. False, with `why`
+  // naming the refused values, when every value is of the wrong type, refused, or of an unknown key.
+  static bool HasUsableValue(const std::string& docText, const std::vector<RemoteKey>& catalogue, std::string& why);
 
  private:
   struct Values;

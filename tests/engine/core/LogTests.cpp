@@ -1,6 +1,8 @@
 // Log levels and sinks.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/Log.h"
 
 namespace {
@@ -39,6 +41,35 @@ TEST(Log, EverySinkReceivesEachLine) {
   mb::Log::SetStderrEnabled(true);
   EXPECT_EQ(a.CountContaining("both"), 1u);
   EXPECT_EQ(b.CountContaining("both"), 1u);
+}
+
+// Lines carry outside text: a line break in it must not start a forged line, a zero byte must not end
+// the line early, and non-ASCII text is no control byte.
+TEST(Log, ControlBytesReachEverySinkEscapedOnOneLine) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"[Test] plain \\ text", "[Test] plain \\ text"},
+      {"[Test] x\nerror: forged", "[Test] x\\nerror: forged"},
+      {"[Test] a\r\tb", "[Test] a\\r\\tb"},
+      {"[Test] file\0name.json end"s, "[Test] file\\x00name.json end"},
+      {"[Test] \x1b[2J\x7f", "[Test] \\x1b[2J\\x7f"},
+      {"[Test] del\x7f inside a word", "[Test] del\\x7f inside a word"},
+      {"[Test] Ni\xc3\xb1o \xe2\x9c\x93", "[Test] Ni\xc3\xb1o \xe2\x9c\x93"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.out);
+    mb::MemorySink sink;
+    mb::ScopedLogSink scope(sink);
+    ::testing::internal::CaptureStderr();
+    mb::Log::Warning(k.in);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    auto entries = sink.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].line, k.out);
+    EXPECT_EQ(err, "warning: " + k.out + "\n");
+  }
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <sstream>
 #include <thread>
 
+#include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "game/persistence/RemoteSettings.h"
 #include "game/platform/RemoteConfigClient.h"
@@ -14,6 +17,7 @@ namespace fs = std::filesystem;
 using mallowby::ConfigOrigin;
 using mallowby::RemoteConfigClient;
 using mallowby::RemoteConfigOptions;
+using mallowby::RemoteSettings;
 
 namespace {
 
@@ -54,6 +58,13 @@ class RemoteConfigTest : public ::testing::Test {
     EXPECT_EQ(reports, 1);
     if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return origin;
+  }
+
+  std::string Cache() {
+    std::ifstream in(dir / "remote-settings.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
   }
 
   fs::path dir;
@@ -154,5 +165,128 @@ TEST_F(RemoteConfigTest, SceneNamesKeepOnlyOurOwnScenes) {
     EXPECT_EQ(mallowby::RemoteSettings::SceneNames(isScene, builtIn), k.expected);
   }
   EXPECT_TRUE(log.Contains("Skipping \"../../etc/passwd\""));
+  // A string value is parsed on its own, so the document's depth limit does not cover it.
+  const std::string deep = "{\\\"sceneNames\\\":[" + std::string(200000, '[') + std::string(200000, ']') + "]}";
+  std::string error;
+  ASSERT_TRUE(mallowby::RemoteSettings::Client().SetDocumentForTesting(R"({"scene_names":")" + deep + "\"}", error));
+  EXPECT_EQ(mallowby::RemoteSettings::SceneNames(isScene, builtIn), builtIn);
   mallowby::RemoteSettings::Reset();
+}
+
+// A fetched document is judged against the game's catalogue before it replaces the cache: one with
+// nothing usable leaves the last good cache in use, as a failed fetch does.
+TEST_F(RemoteConfigTest, ADocumentWithNothingUsableKeepsTheCacheAndOneWithAnythingUsableIsCached) {
+  mb::AssetRegistry assets("");
+  for (const char* scene : {"Boot", "Manager", "Level1"}) assets.AddSceneText(scene, "{}");
+  struct Case {
+    const char* doc;
+    bool used;
+    const char* logged;  // refused: part of the one line that says why
+    const char* testKey;
+  } cases[] = {
+      {R"({"tutorial_on":1,"roulette_freq":"four","interstitial_freq":"0.5"})", false, "\"tutorial_on\" is not a bool",
+       "hello"},
+      {R"({"interstitial_span_sec":4294967295,"interstitial_freq":1e300})", false, "is not an int", "hello"},
+      {R"({"unknown":true})", false, "\"unknown\" is not a key of this game", "hello"},
+      {R"({"a":1,"b":2,"c":3,"d":4,"e":5})", false, "; and 2 more", "hello"},
+      {R"({"scene_names":{"sceneNames":["Boot","Manager","Nope",7]}})", false, "\"scene_names\" holds nothing",
+       "hello"},
+      {R"({"scene_names":"not json"})", false, "\"scene_names\" holds nothing", "hello"},
+      {R"({"scene_names":{"sceneNames":[]}})", false, "\"scene_names\" holds nothing", "hello"},
+      {R"({})", true, nullptr, ""},
+      {R"({"tutorial_on":1,"TestKey":"new"})", true, nullptr, "new"},
+      {R"({"scene_names":"{\"sceneNames\":[\"Nope\",\"Level1\"]}"})", true, nullptr, ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.doc);
+    std::ofstream(dir / "remote-settings.json") << kDoc;
+    server.Set("/config", {200, k.doc, 0});
+    log.Clear();
+    RemoteConfigClient c;
+    const ConfigOrigin origin = FetchWith(c, RemoteSettings::WithDocumentCheck(Options(server.Url("/config")), assets));
+    EXPECT_EQ(origin, k.used ? ConfigOrigin::Remote : ConfigOrigin::Cached);
+    EXPECT_EQ(Cache(), k.used ? std::string(k.doc) : std::string(kDoc));
+    EXPECT_EQ(c.GetString("TestKey", ""), k.testKey);
+    EXPECT_EQ(log.CountContaining("Not using the fetched settings"), k.used ? 0u : 1u);
+    EXPECT_FALSE(log.Contains("Fetch failed"));
+    if (k.logged) {
+      EXPECT_EQ(log.CountContaining(k.logged), 1u);
+    }
+  }
+  // With no cache, a refused document leaves the defaults, and still no cache.
+  fs::remove(dir / "remote-settings.json");
+  server.Set("/config", {200, R"({"unknown":true})", 0});
+  log.Clear();
+  RemoteConfigClient c;
+  EXPECT_EQ(FetchWith(c, RemoteSettings::WithDocumentCheck(Options(server.Url("/config")), assets)),
+            ConfigOrigin::Default);
+  EXPECT_FALSE(fs::exists(dir / "remote-settings.json"));
+  EXPECT_EQ(log.CountContaining("Not using the fetched settings (no value is usable: \"unknown\" is not a key of "
+                                "this game); the defaults apply"),
+            1u);
+}
+
+// A cache that exists but cannot be used is reported, not passed over in silence.
+TEST_F(RemoteConfigTest, ACacheThatCannotBeReadIsReportedInOneLine) {
+  server.Set("/status", {404, "", 0});
+  const fs::path cache = dir / "remote-settings.json";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"larger than the limit", [&] { std::ofstream(cache) << "{\"TestKey\":\"" << std::string(5000, 'x') << "\"}"; }},
+      {"a directory", [&] { fs::create_directories(cache); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    fs::remove_all(cache);
+    k.make();
+    log.Clear();
+    RemoteConfigClient c;
+    EXPECT_EQ(FetchWith(c, Options(server.Url("/status"))), ConfigOrigin::Default);
+    EXPECT_EQ(log.CountContaining("Ignoring the cached settings: unable to read " + cache.string()), 1u);
+  }
+}
+
+// Integers past int and numbers past float are not silently wrapped or made infinite.
+TEST_F(RemoteConfigTest, NumbersBeyondTheirTypeReadAsTheDefault) {
+  RemoteConfigClient c;
+  std::string error;
+  ASSERT_TRUE(c.SetDocumentForTesting(R"({"u64":18446744073709551615,"big":3000000000,"min":-2147483648,)"
+                                      R"("neg":-30,"huge":1e300,"tiny":-1e39,"frac":0.25})",
+                                      error));
+  EXPECT_EQ(c.GetInt("u64", 60), 60);
+  EXPECT_EQ(c.GetInt("big", 60), 60);
+  EXPECT_EQ(c.GetInt("min", 60), std::numeric_limits<int>::min());
+  EXPECT_EQ(c.GetInt("neg", 60), -30);
+  EXPECT_FLOAT_EQ(c.GetFloat("huge", 1), 1.0f);
+  EXPECT_FLOAT_EQ(c.GetFloat("tiny", 1), 1.0f);
+  EXPECT_FLOAT_EQ(c.GetFloat("frac", 1), 0.25f);
+  EXPECT_EQ(log.CountContaining("is not an int"), 2u);
+  EXPECT_EQ(log.CountContaining("is not a number"), 2u);
+}
+
+// Outside text in a log line stays on that line: a remote scene name cannot print a forged line, and
+// a zero byte neither cuts the line short nor makes the client open another file than the one named.
+TEST_F(RemoteConfigTest, OutsideTextCannotForgeOrCutALogLine) {
+  auto isScene = [](const std::string& n) { return n == "Level1"; };
+  std::string error;
+  ASSERT_TRUE(RemoteSettings::Client().SetDocumentForTesting(
+      R"({"scene_names":{"sceneNames":["x\nerror: forged","Lev\u0000el9","Level1"]}})", error))
+      << error;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RemoteSettings::SceneNames(isScene, {}), std::vector<std::string>{"Level1"});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  RemoteSettings::Reset();
+  EXPECT_EQ(log.CountContaining("forged"), 1u);
+  EXPECT_EQ(log.CountContaining("Skipping \"x\\nerror: forged\": not a level scene"), 1u);
+  EXPECT_EQ(log.CountContaining("Skipping \"Lev\\x00el9\": not a level scene"), 1u);
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("error:", 0), 0u) << line;
+
+  std::ofstream(dir / "dev.json") << kDoc;
+  const std::string path = (dir / "dev.json").string() + std::string(1, '\0') + ".txt";
+  RemoteConfigClient c;
+  EXPECT_EQ(FetchWith(c, Options(path)), ConfigOrigin::Default);
+  EXPECT_EQ(log.CountContaining("dev.json\\x00.txt\" holds a zero byte"), 1u);
 }
