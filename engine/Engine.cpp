@@ -5,6 +5,7 @@
 #include "engine/audio/RecordingHaptics.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderArt.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
 
@@ -15,6 +16,7 @@ Engine::Engine(EngineOptions options) : _world(std::make_unique<World>(options.a
   _physics = std::make_unique<PhysicsWorld>(*_world);
   _ui = std::make_unique<UiSystem>(*_world);
   _audio = std::make_unique<AudioSystem>(*_world, std::move(options.audioDevice));
+  _art = std::make_unique<RenderArt>(*_world);
   _haptics = options.haptics ? std::move(options.haptics) : std::make_unique<RecordingHaptics>();
   _world->Provide<Haptics>(_haptics.get());
 }
@@ -29,6 +31,7 @@ Engine::~Engine() {
   // Objects go first: their OnDisable/OnDestroy may still talk to the services.
   while (!_world->LoadedScenes().empty()) _world->UnloadSceneNow(_world->LoadedScenes().back().get());
   _world->Provide<Haptics>(nullptr);
+  _art.reset();
   _audio.reset();
   _ui.reset();
   _physics.reset();

@@ -16,6 +16,7 @@ class TweenManager;
 class PhysicsWorld;
 class UiSystem;
 class AudioSystem;
+class RenderArt;
 
 struct EngineOptions {
   std::string assetDirectory;
@@ -35,6 +36,7 @@ class Engine {
   PhysicsWorld& Physics() { return *_physics; }
   UiSystem& Ui() { return *_ui; }
   AudioSystem& Audio() { return *_audio; }
+  RenderArt& Art() { return *_art; }
   Haptics& GetHaptics() { return *_haptics; }
   // Replaces the haptics (backends whose haptics need the world to exist first).
   void SetHaptics(std::unique_ptr<Haptics> haptics);
@@ -45,6 +47,7 @@ class Engine {
   std::unique_ptr<PhysicsWorld> _physics;
   std::unique_ptr<UiSystem> _ui;
   std::unique_ptr<AudioSystem> _audio;
+  std::unique_ptr<RenderArt> _art;
   std::unique_ptr<Haptics> _haptics;
 };
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -16,9 +17,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
-#include "game/core/GameSetup.h"
-#include "game/persistence/RemoteSettings.h"
-#include "game/persistence/SaveData.h"
+#include "game/core/GameSession.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -95,74 +94,85 @@ bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& o, std::string& er
   return true;
 }
 
-RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const RunnerHooks& hooks) {
-  RunnerResult result;
-  MemorySink memory;
-  ScopedLogSink sinkScope(memory);
-  // Quiet for this run only: the level comes back however the run ends.
-  struct RestoreStderr {
-    LogLevel level = Log::StderrLevel();
-    ~RestoreStderr() { Log::SetStderrLevel(level); }
-  } restoreStderr;
-  if (options.quiet) Log::SetStderrLevel(LogLevel::Error);
+namespace {
 
-  std::string scriptText = options.scriptText;
+// Log lines below errors stay off stderr for this run only: the level comes back however it ends.
+class QuietStderr {
+ public:
+  explicit QuietStderr(bool quiet) {
+    if (quiet) Log::SetStderrLevel(LogLevel::Error);
+  }
+  ~QuietStderr() { Log::SetStderrLevel(_level); }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  LogLevel _level = Log::StderrLevel();
+};
+
+// A temporary data directory of our own, removed when the run ends (after the engine has saved into
+// it) unless asked to keep it.
+struct TemporaryData {
+  std::string dir;
+  ~TemporaryData() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+RunnerResult Failed() {
+  RunnerResult result;
+  result.exitCode = 2;
+  return result;
+}
+
+// The script from its file, or from the options' text; false and one log line when it cannot be read
+// or parsed.
+bool LoadScript(const RunnerOptions& options, InputScript& script) {
+  std::string text = options.scriptText;
   if (!options.scriptFile.empty()) {
     std::ifstream in(options.scriptFile);
     if (!in) {
       Log::Error("[Headless] Unable to read script " + options.scriptFile);
-      result.exitCode = 2;
-      return result;
+      return false;
     }
     std::ostringstream ss;
     ss << in.rdbuf();
-    scriptText = ss.str();
+    text = ss.str();
   }
-  InputScript script;
   std::string error;
-  if (!InputScript::Parse(scriptText, options.step, script, error)) {
+  if (!InputScript::Parse(text, options.step, script, error)) {
     Log::Error("[Headless] Script " + (options.scriptFile.empty() ? std::string("text") : options.scriptFile) + ", " +
                error);
-    result.exitCode = 2;
-    return result;
+    return false;
   }
+  return true;
+}
 
+// The data directory the run uses, created if needed; empty (and one log line) when it cannot be.
+std::string PrepareDataDirectory(const RunnerOptions& options, TemporaryData& temporary) {
   std::string dataDir = options.dataDirectory;
-  // A temporary data directory of our own is removed at the end (after the engine has saved into
-  // it) unless asked to keep it.
-  struct RemoveTemp {
-    std::string dir;
-    ~RemoveTemp() {
-      std::error_code ec;
-      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
-  } removeTemp;
   if (dataDir.empty()) {
     dataDir = MakeTempDirectory("mallowby-data-");
-    if (!options.keepData) removeTemp.dir = dataDir;
+    if (!options.keepData) temporary.dir = dataDir;
   }
   if (dataDir.empty() || !EnsureDirectory(dataDir)) {
     Log::Error("[Headless] Unable to create the data directory " + dataDir);
-    result.exitCode = 2;
-    return result;
+    return {};
   }
+  return dataDir;
+}
 
-  // The game's process-wide stores end with the run (after the engine, before the directory goes).
-  struct EndGameSession {
-    ~EndGameSession() {
-      mallowby::SaveData::Reset(true);
-      mallowby::RemoteSettings::Reset();
-    }
-  } endGameSession;
-  Engine engine(EngineOptions{FindAssetDirectory(options.assetDirectory, argv0), nullptr, nullptr});
-  World& world = engine.GetWorld();
+void ConfigureWorld(World& world, const RunnerOptions& options, const std::string& dataDir) {
   world.App().dataDirectory = dataDir;
   world.App().screenSize = {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)};
   ApplyBuildSettings(world);
   world.GetRandom().Seed(options.seed);
   world.Scenes().SetBlockingLoads(true);
-  HeadlessBackend backend(options.step);
-  // Scripts press UI elements at their rectangle's centre, and 3D objects where the main camera shows them.
+}
+
+// Scripts press UI elements at their rectangle's centre, and 3D objects where the main camera shows them.
+void ResolveObjectPoints(HeadlessBackend& backend, Engine& engine) {
   backend.SetScreenPointResolver([&engine](World& w, GameObject& g, Vec2& out) {
     if (engine.Ui().ScreenPointOf(g, out)) return true;
     Camera* cam = Camera::Main(w);
@@ -171,22 +181,32 @@ RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const 
     out = {s.x, s.y};
     return s.z > 0;
   });
-  uint64_t scriptEnd = script.endFrame;
-  bool hasScript = !script.events.empty();
-  backend.SetScript(std::move(script));
+}
+
+// Frames to run when the options do not say: the script's length and one more second, or 600.
+uint64_t FrameBudget(const RunnerOptions& options, const InputScript& script) {
+  if (options.frames) return options.frames;
+  return script.events.empty() ? 600 : script.endFrame + 60;
+}
+
+// The game session, the test's hook, then the first scene; false and one log line for an unknown scene.
+bool BootGame(World& world, const RunnerOptions& options, const RunnerHooks& hooks,
+              std::optional<mallowby::GameSession>& session) {
   mallowby::GameOptions game;
   game.remoteConfigOverride = options.remoteConfig;
-  mallowby::GameSetup::Apply(world, game);
+  session.emplace(world, game);
   if (hooks.onWorldReady) hooks.onWorldReady(world);
-
   if (!world.Scenes().LoadSceneAsync(options.scene, LoadSceneMode::Single)) {
     Log::Error("[Headless] Unknown scene \"" + options.scene + "\"");
-    result.exitCode = 2;
-    return result;
+    return false;
   }
-  uint64_t frames = options.frames;
-  if (frames == 0) frames = hasScript ? scriptEnd + 60 : 600;
+  return true;
+}
 
+// Steps the world until the budget runs out, the script quits, the awaited log line appears or the
+// hook says stop; counts frames into `result`. True when the screenshot was taken.
+bool RunFrames(World& world, HeadlessBackend& backend, uint64_t frames, const RunnerOptions& options,
+               const RunnerHooks& hooks, const MemorySink& memory, RunnerResult& result) {
   bool screenshotTaken = false;
   for (uint64_t f = 0; f < frames; ++f) {
     if (!backend.BeginFrame(world)) {
@@ -208,10 +228,12 @@ RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const 
     }
     if (hooks.afterFrame && hooks.afterFrame(world)) break;
   }
-  if (!result.quit) world.SendApplicationQuit();
+  return screenshotTaken;
+}
 
-  result.errors = memory.Count(LogLevel::Error);
-  result.warnings = memory.Count(LogLevel::Warning);
+std::string SummaryJson(Engine& engine, const RunnerOptions& options, const RunnerHooks& hooks,
+                        const RunnerResult& result, const std::string& dataDir, bool screenshotTaken) {
+  World& world = engine.GetWorld();
   nlohmann::json summary = {
       {"frames", result.frames},
       {"time", world.GetTime().time},
@@ -234,13 +256,51 @@ RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const 
     hooks.extraSummary(world, extra);
     for (auto& [k, v] : extra) summary[k] = nlohmann::json::parse(v, nullptr, false);
   }
-  result.summaryJson = summary.dump(2);
-  if (options.summaryFile == "-") {
-    std::cout << result.summaryJson << "\n";
-  } else if (!options.summaryFile.empty()) {
-    std::ofstream out(options.summaryFile);
-    out << result.summaryJson << "\n";
+  return summary.dump(2);
+}
+
+// "-" is stdout; an empty name writes nothing.
+void WriteSummary(const std::string& file, const std::string& json) {
+  if (file == "-") {
+    std::cout << json << "\n";
+  } else if (!file.empty()) {
+    std::ofstream out(file);
+    out << json << "\n";
   }
+}
+
+}  // namespace
+
+// The locals below end in reverse order: the engine first, then the game session, then the
+// temporary data directory, then the log capture.
+RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const RunnerHooks& hooks) {
+  MemorySink memory;
+  ScopedLogSink sinkScope(memory);
+  QuietStderr quietStderr(options.quiet);
+
+  InputScript script;
+  if (!LoadScript(options, script)) return Failed();
+  TemporaryData temporaryData;
+  const std::string dataDir = PrepareDataDirectory(options, temporaryData);
+  if (dataDir.empty()) return Failed();
+
+  std::optional<mallowby::GameSession> session;  // saves what changed since the last save
+  Engine engine(EngineOptions{FindAssetDirectory(options.assetDirectory, argv0), nullptr, nullptr});
+  World& world = engine.GetWorld();
+  ConfigureWorld(world, options, dataDir);
+  HeadlessBackend backend(options.step);
+  ResolveObjectPoints(backend, engine);
+  const uint64_t frames = FrameBudget(options, script);
+  backend.SetScript(std::move(script));
+  if (!BootGame(world, options, hooks, session)) return Failed();
+
+  RunnerResult result;
+  const bool screenshotTaken = RunFrames(world, backend, frames, options, hooks, memory, result);
+  if (!result.quit) world.SendApplicationQuit();
+  result.errors = memory.Count(LogLevel::Error);
+  result.warnings = memory.Count(LogLevel::Warning);
+  result.summaryJson = SummaryJson(engine, options, hooks, result, dataDir, screenshotTaken);
+  WriteSummary(options.summaryFile, result.summaryJson);
   if (!options.untilLog.empty() && !result.untilReached) result.exitCode = 1;
   return result;
 }

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/common/AppSetup.h"
 #include "app/common/ArgReader.h"
 #include "engine/Engine.h"
-#include "game/core/GameSetup.h"
+#include "game/core/GameSession.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/sdl/SdlAudioDevice.h"
 #include "engine/backend/sdl/SdlHaptics.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // The game session outlives the engine: the world's objects may still save through it as they go.
+  std::optional<mallowby::GameSession> session;
   // The engine before the window: the backend (and its renderer) goes first at exit, while the world
   // it draws still exists; the world's objects then go while the sound device still plays.
   mb::Engine engine(mb::EngineOptions{mb::FindAssetDirectory(options.assetDirectory, argv[0]),
@@ -127,7 +130,7 @@ int main(int argc, char** argv) {
   world.App().dataDirectory = dataDir;
   mallowby::GameOptions game;
   game.remoteConfigOverride = options.remoteConfig;
-  mallowby::GameSetup::Apply(world, game);
+  session.emplace(world, game);
 
   if (!world.Scenes().LoadSceneAsync(options.scene, mb::LoadSceneMode::Single)) {
     mb::Log::Error("[App] Unknown scene \"" + options.scene + "\"");

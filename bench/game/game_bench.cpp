@@ -9,8 +9,8 @@
 #include "bench/AllocCounter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "game/base/Singleton.h"
 #include "game/core/PlayManager.h"
-#include "game/core/Singleton.h"
 #include "game/persistence/Crypt.h"
 #include "game/persistence/SaveData.h"
 

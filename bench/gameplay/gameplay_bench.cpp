@@ -24,11 +24,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
-#include "game/core/GameSetup.h"
+#include "game/core/GameSession.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
-#include "game/persistence/RemoteSettings.h"
-#include "game/persistence/SaveData.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -73,13 +71,12 @@ class GameRun {
     world.GetRandom().Seed(1);
     world.Scenes().SetBlockingLoads(true);
     if (!courseText.empty()) world.Assets().AddSceneText(kCourseScene, courseText);
-    mallowby::GameSetup::Apply(world);
+    _session = std::make_unique<mallowby::GameSession>(world);
     world.Scenes().LoadSceneAsync("Boot", mb::LoadSceneMode::Single);
   }
   ~GameRun() {
     _engine.reset();
-    mallowby::SaveData::Reset(false);
-    mallowby::RemoteSettings::Reset();
+    _session.reset();
     std::error_code ec;
     fs::remove_all(_dir, ec);
   }
@@ -144,6 +141,7 @@ class GameRun {
   mb::ScopedLogSink _sink{_log};
   fs::path _dir;
   std::unique_ptr<mb::Engine> _engine;
+  std::unique_ptr<mallowby::GameSession> _session;  // ends after the engine
 };
 
 double Percentile(std::vector<double> v, double p) {

@@ -130,14 +130,14 @@ void BM_KillAndRebuildSequencesPerFrame(benchmark::State& state) {
       mb::Transform& w = *wrappers[static_cast<size_t>(i)];
       tw.Kill(100 + i);
       mb::Sequence seq = tw.Sequence().SetId(100 + i);
-      seq.Append(tw.LocalScaleY(w, 1.25f, 0.13f).SetEase(mb::Ease::OutCubic))
-          .Join(tw.LocalScaleX(w, 0.8f, 0.13f).SetEase(mb::Ease::OutCubic))
-          .Join(tw.LocalScaleZ(w, 0.8f, 0.13f).SetEase(mb::Ease::OutCubic))
-          .Append(tw.LocalScaleY(w, 0.7f, 0.27f).SetEase(mb::Ease::InOutCubic))
-          .Join(tw.LocalScaleX(w, 1.2f, 0.27f).SetEase(mb::Ease::InOutCubic))
-          .Join(tw.LocalScaleZ(w, 1.2f, 0.27f).SetEase(mb::Ease::InOutCubic))
+      seq.Append(tw.LocalScale(w, mb::Axis::Y, 1.25f, 0.13f).SetEase(mb::Ease::OutCubic))
+          .Join(tw.LocalScale(w, mb::Axis::X, 0.8f, 0.13f).SetEase(mb::Ease::OutCubic))
+          .Join(tw.LocalScale(w, mb::Axis::Z, 0.8f, 0.13f).SetEase(mb::Ease::OutCubic))
+          .Append(tw.LocalScale(w, mb::Axis::Y, 0.7f, 0.27f).SetEase(mb::Ease::InOutCubic))
+          .Join(tw.LocalScale(w, mb::Axis::X, 1.2f, 0.27f).SetEase(mb::Ease::InOutCubic))
+          .Join(tw.LocalScale(w, mb::Axis::Z, 1.2f, 0.27f).SetEase(mb::Ease::InOutCubic))
           .OnComplete([&completions] { ++completions; });
-      tw.MoveY(w, 10, 0.4f).SetEase(mb::Ease::OutCubic).SetId(100 + i).OnComplete([&completions] { ++completions; });
+      tw.Move(w, mb::Axis::Y, 10, 0.4f).SetEase(mb::Ease::OutCubic).SetId(100 + i).OnComplete([&completions] { ++completions; });
     }
     world.Step(kFrame);
   };

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldInternals.h"
 #include "engine/reactive/Reactive.h"
 
 namespace mb {
@@ -17,7 +18,7 @@ DisposeBag& Component::Disposables() const {
 void Component::SetEnabled(bool enabled) {
   if (_enabled == enabled) return;
   _enabled = enabled;
-  if (_gameObject) GetWorld().OnComponentEnabledChanged(*this);
+  if (_gameObject) GetWorld().Internal().OnComponentEnabledChanged(*this);
 }
 
 bool Component::IsActiveAndEnabled() const { return _enabled && _gameObject && _gameObject->ActiveInHierarchy(); }
@@ -29,7 +30,7 @@ const std::string& Component::TypeName() const {
 
 RoutineHandle Component::StartRoutine(Routine routine) { return GetWorld().StartRoutine(*this, std::move(routine)); }
 void Component::StopRoutine(RoutineHandle handle) { GetWorld().StopRoutine(handle); }
-void Component::StopAllRoutines() { GetWorld().StopRoutinesOf(*this); }
+void Component::StopAllRoutines() { GetWorld().Internal().StopRoutinesOf(*this); }
 
 const Time& Component::GetTime() const { return GetWorld().GetTime(); }
 const Input& Component::GetInput() const { return GetWorld().GetInput(); }

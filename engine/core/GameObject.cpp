@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldInternals.h"
 
 namespace mb {
 
@@ -29,7 +30,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component, bool wake
   c._gameObject = this;
   c._typeName = &ComponentRegistry::Instance().NameOf(c);
   _components.push_back(std::move(component));
-  GetWorld().OnComponentAttached(c, wake);
+  GetWorld().Internal().OnComponentAttached(c, wake);
 }
 
 void GameObject::SetActive(bool active) {
@@ -67,8 +68,8 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
   World& world = GetWorld();
   // Hooks run after every flag is set, so a hook sees a consistent hierarchy.
   bool nowActive = changed.front()->_activeInHierarchy;
-  for (GameObject* g : changed) world.OnActiveChanged(*g, g->_activeInHierarchy);
-  if (!nowActive) world.StopRoutinesOfInactive();
+  for (GameObject* g : changed) world.Internal().OnActiveChanged(*g, g->_activeInHierarchy);
+  if (!nowActive) world.Internal().StopRoutinesOfInactive();
 }
 
 }  // namespace mb

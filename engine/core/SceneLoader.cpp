@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldInternals.h"
 
 namespace mb {
 
@@ -449,7 +450,7 @@ GameObject* InstantiatePrefab(World& world, const PrefabAsset& prefab, Transform
     root->GetTransform().SetPosition(placement->position);
     root->GetTransform().SetRotation(placement->rotation);
   }
-  world.WakeHierarchy(*root);
+  world.Internal().WakeHierarchy(*root);
   return root;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldInternals.h"
 
 namespace mb {
 
@@ -78,7 +79,7 @@ bool SceneManager::Activate(SceneOperation& op) {
   if (op._mode == LoadSceneMode::Single)
     for (const auto& s : _world.LoadedScenes())
       if (s.get() != _world.SurviveSceneIfAny()) old.push_back(s.get());
-  Scene* scene = _world.CreateSceneInternal(op._sceneName);
+  Scene* scene = _world.Internal().CreateScene(op._sceneName);
   std::string error;
   if (!InstantiateScene(_world, *asset, *scene, error)) {
     Log::Error(error);
@@ -88,7 +89,7 @@ bool SceneManager::Activate(SceneOperation& op) {
   if (op._mode == LoadSceneMode::Single) {
     // Every other loaded scene goes, except the objects marked to survive scene loads.
     for (Scene* s : old) _world.UnloadSceneNow(s);
-    _world.FlushDestroys();
+    _world.Internal().FlushDestroys();
   }
   if (op._mode == LoadSceneMode::Single || !_world.ActiveScene()) _world.SetActiveScene(scene);
   // Every Awake of the scene runs here, after all of its fields are set; Starts come next frame.
@@ -96,7 +97,7 @@ bool SceneManager::Activate(SceneOperation& op) {
   std::vector<ObjectId> roots;
   for (GameObject* g : scene->RootObjects()) roots.push_back(g->Id());
   for (ObjectId id : roots)
-    if (auto* g = static_cast<GameObject*>(_world.Objects().Get(id))) _world.WakeHierarchy(*g);
+    if (auto* g = static_cast<GameObject*>(_world.Objects().Get(id))) _world.Internal().WakeHierarchy(*g);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldInternals.h"
 
 namespace mb {
 
@@ -85,14 +86,14 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (_parent)
     DetachFromParent();
   else
-    world.RemoveRoot(go);
+    world.Internal().RemoveRoot(go);
 
   if (parent) {
     _parent = parent;
     parent->_children.push_back(this);
-    world.MoveToScene(go, parent->_owner->GetScene());
+    world.Internal().MoveToScene(go, parent->_owner->GetScene());
   } else {
-    world.AddRoot(go, go.GetScene());
+    world.Internal().AddRoot(go, go.GetScene());
   }
 
   if (keepWorld) {

@@ -1,5 +1,7 @@
 #include "engine/core/World.h"
 
+#include "engine/core/WorldInternals.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -34,19 +36,6 @@ int LayerTable::Add(std::string_view name) {
   return static_cast<int>(_names.size() - 1);
 }
 
-// ---------------------------------------------------------------- routines
-
-struct World::RoutineRecord {
-  uint64_t id = 0;
-  Component* owner = nullptr;
-  ObjectId ownerId{};
-  Routine::Handle handle{};
-  double until = 0;
-  uint64_t frame = 0;
-  bool running = false;
-  bool dead = false;
-};
-
 // ---------------------------------------------------------------- world
 
 size_t World::NextServiceIndex() {
@@ -54,51 +43,66 @@ size_t World::NextServiceIndex() {
   return next++;
 }
 
-World::World(std::string assetDirectory)
-    : _assets(std::make_unique<AssetRegistry>(assetDirectory)), _scenes(std::make_unique<SceneManager>(*this)) {
-  _app.assetDirectory = std::move(assetDirectory);
+World::Internals::Internals(World& owner, const std::string& assetDirectory)
+    : world(owner),
+      assets(std::make_unique<AssetRegistry>(assetDirectory)),
+      scenes(std::make_unique<SceneManager>(owner)) {
   // Destroys queued in play (pickups, bursts with a delay) fit without growing.
-  _destroyQueue.reserve(64);
-  _timedDestroys.reserve(64);
+  destroyQueue.reserve(64);
+  timedDestroys.reserve(64);
+}
+
+World::Internals::~Internals() = default;
+
+World::World(std::string assetDirectory) : _in(std::make_unique<Internals>(*this, assetDirectory)) {
+  _app.assetDirectory = std::move(assetDirectory);
   LoadLayerSettings(*this);
 }
 
 World::~World() {
-  _tearingDown = true;
   // Every scene goes, so every OnDisable/OnDestroy runs, as when the app closes. The scene manager
   // stays until then, since those hooks may still reach it.
-  while (!_loadedScenes.empty()) UnloadSceneNow(_loadedScenes.back().get());
-  _scenes.reset();  // drops pending operations (their parses finish on their own threads)
-  for (auto& r : _routines)
+  while (!_in->loadedScenes.empty()) UnloadSceneNow(_in->loadedScenes.back().get());
+  _in->scenes.reset();  // drops pending operations (their parses finish on their own threads)
+  for (auto& r : _in->routines)
     if (r->handle) r->handle.destroy();
-  _routines.clear();
+  _in->routines.clear();
 }
 
-Scene* World::CreateSceneInternal(std::string name) {
-  _loadedScenes.push_back(std::make_unique<Scene>(std::move(name), _nextSceneHandle++));
-  Scene* s = _loadedScenes.back().get();
-  if (!_activeScene) _activeScene = s;
+SceneManager& World::Scenes() { return *_in->scenes; }
+AssetRegistry& World::Assets() { return *_in->assets; }
+Scene* World::ActiveScene() const { return _in->activeScene; }
+void World::SetActiveScene(Scene* scene) { _in->activeScene = scene; }
+const std::vector<std::unique_ptr<Scene>>& World::LoadedScenes() const { return _in->loadedScenes; }
+Scene* World::SurviveSceneIfAny() const { return _in->surviveScene; }
+size_t World::ComponentCount() const { return _in->components.size(); }
+
+Scene* World::Internals::CreateScene(std::string name) {
+  loadedScenes.push_back(std::make_unique<Scene>(std::move(name), nextSceneHandle++));
+  Scene* s = loadedScenes.back().get();
+  if (!activeScene) activeScene = s;
   return s;
 }
 
-Scene* World::CreateScene(std::string name) { return CreateSceneInternal(std::move(name)); }
+Scene* World::CreateScene(std::string name) { return _in->CreateScene(std::move(name)); }
 
-Scene* World::SurviveScene() {
-  if (!_surviveScene) {
-    _surviveScene = CreateSceneInternal("SurviveSceneLoads");
-    if (_activeScene == _surviveScene) _activeScene = nullptr;
+Scene* World::Internals::SurviveScene() {
+  if (!surviveScene) {
+    surviveScene = CreateScene("SurviveSceneLoads");
+    if (activeScene == surviveScene) activeScene = nullptr;
   }
-  return _surviveScene;
+  return surviveScene;
 }
 
 Scene* World::FindScene(std::string_view name) const {
-  for (const auto& s : _loadedScenes)
+  for (const auto& s : _in->loadedScenes)
     if (s->Name() == name) return s.get();
   return nullptr;
 }
 
 void World::UnloadSceneNow(Scene* scene) {
   if (!scene) return;
+  Internals& in = *_in;
   // Roots may be destroyed while others' hooks run; work on a copy of their ids.
   // Hooks may create objects in the scene while it goes; those go too.
   std::vector<ObjectId> roots;
@@ -108,32 +112,33 @@ void World::UnloadSceneNow(Scene* scene) {
     // Last root first: each removal from the scene's list is then at its end (a long course unloads
     // in linear time).
     for (auto r = roots.rbegin(); r != roots.rend(); ++r)
-      if (auto* g = static_cast<GameObject*>(_objects.Get(*r))) DestroyNow(*g);
+      if (auto* g = static_cast<GameObject*>(_objects.Get(*r))) in.DestroyNow(*g);
   }
-  auto it = std::find_if(_loadedScenes.begin(), _loadedScenes.end(), [&](const auto& s) { return s.get() == scene; });
-  if (it == _loadedScenes.end()) return;
-  if (_surviveScene == scene) _surviveScene = nullptr;
-  bool wasActive = _activeScene == scene;
-  _loadedScenes.erase(it);
+  auto& loaded = in.loadedScenes;
+  auto it = std::find_if(loaded.begin(), loaded.end(), [&](const auto& s) { return s.get() == scene; });
+  if (it == loaded.end()) return;
+  if (in.surviveScene == scene) in.surviveScene = nullptr;
+  bool wasActive = in.activeScene == scene;
+  loaded.erase(it);
   if (wasActive) {
-    _activeScene = nullptr;
-    for (const auto& s : _loadedScenes)
-      if (s.get() != _surviveScene) {
-        _activeScene = s.get();
+    in.activeScene = nullptr;
+    for (const auto& s : loaded)
+      if (s.get() != in.surviveScene) {
+        in.activeScene = s.get();
         break;
       }
   }
-  CompactComponents();
+  in.CompactComponents();
 }
 
-void World::Register(Object& object) {
-  object._world = this;
-  object._id = _objects.Add(&object);
+void World::Internals::Register(Object& object) {
+  object._world = &world;
+  object._id = world._objects.Add(&object);
 }
 
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   auto* g = new GameObject(std::move(name));
-  Register(*g);
+  _in->Register(*g);
   if (parent) {
     g->_scene = parent->GetGameObject().GetScene();
     g->_transform._parent = parent;
@@ -141,26 +146,25 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     g->_activeInHierarchy = parent->GetGameObject().ActiveInHierarchy();
     g->_transform._dirty = true;
   } else {
-    Scene* s = _activeScene ? _activeScene : CreateSceneInternal("Untitled");
-    AddRoot(*g, s);
+    _in->AddRoot(*g, nullptr);
   }
   return g;
 }
 
-void World::AddRoot(GameObject& object, Scene* scene) {
-  if (!scene) scene = _activeScene ? _activeScene : CreateSceneInternal("Untitled");
+void World::Internals::AddRoot(GameObject& object, Scene* scene) {
+  if (!scene) scene = activeScene ? activeScene : CreateScene("Untitled");
   MoveToScene(object, scene);
   scene->_roots.push_back(&object);
 }
 
-void World::RemoveRoot(GameObject& object) {
+void World::Internals::RemoveRoot(GameObject& object) {
   Scene* s = object._scene;
   if (!s) return;
   auto it = std::find(s->_roots.rbegin(), s->_roots.rend(), &object);
   if (it != s->_roots.rend()) s->_roots.erase(std::next(it).base());
 }
 
-void World::MoveToScene(GameObject& root, Scene* scene) {
+void World::Internals::MoveToScene(GameObject& root, Scene* scene) {
   root._scene = scene;
   for (Transform* c : root._transform._children) MoveToScene(c->GetGameObject(), scene);
 }
@@ -168,18 +172,18 @@ void World::MoveToScene(GameObject& root, Scene* scene) {
 void World::SurviveSceneLoads(GameObject& object) {
   GameObject& root = object.GetTransform().Root()->GetGameObject();
   root._surviveSceneLoads = true;
-  Scene* target = SurviveScene();
+  Scene* target = _in->SurviveScene();
   if (root._scene == target) return;
-  RemoveRoot(root);
-  AddRoot(root, target);
+  _in->RemoveRoot(root);
+  _in->AddRoot(root, target);
 }
 
 void World::RootObjects(std::vector<GameObject*>& out) const {
-  for (const auto& s : _loadedScenes) out.insert(out.end(), s->_roots.begin(), s->_roots.end());
+  for (const auto& s : _in->loadedScenes) out.insert(out.end(), s->_roots.begin(), s->_roots.end());
 }
 
 GameObject* World::FindByPath(std::string_view path) const {
-  for (const auto& s : _loadedScenes)
+  for (const auto& s : _in->loadedScenes)
     if (GameObject* g = s->Find(std::string(path))) return g;
   return nullptr;
 }
@@ -198,29 +202,29 @@ GameObject* Scene::Find(const std::string& path) const {
 
 // ---------------------------------------------------------------- lifecycle
 
-void World::OnComponentAttached(Component& c, bool wake) {
+void World::Internals::OnComponentAttached(Component& c, bool wake) {
   Register(c);
-  c._slot = _components.size();
-  _components.push_back(&c);
+  c._slot = components.size();
+  components.push_back(&c);
   if (wake && c._gameObject->ActiveInHierarchy()) Wake(c);
 }
 
-void World::Wake(Component& c) {
+void World::Internals::Wake(Component& c) {
   if (!c._awoken) {
     c._awoken = true;
     c.Awake();
   }
-  if (c._enabled && !c._enableDelivered && c._gameObject->ActiveInHierarchy() && _objects.IsAlive(c.Id())) {
+  if (c._enabled && !c._enableDelivered && c._gameObject->ActiveInHierarchy() && world._objects.IsAlive(c.Id())) {
     c._enableDelivered = true;
     c.OnEnable();
     if (!c._started && !c._pendingStart) {
       c._pendingStart = true;
-      _pendingStarts.push_back(&c);
+      pendingStarts.push_back(&c);
     }
   }
 }
 
-void World::WakeHierarchy(GameObject& root) {
+void World::Internals::WakeHierarchy(GameObject& root) {
   if (!root.ActiveInHierarchy()) return;
   // Components may add objects or components while waking; index loops see the additions.
   for (size_t i = 0; i < root._components.size(); ++i) Wake(*root._components[i]);
@@ -228,7 +232,7 @@ void World::WakeHierarchy(GameObject& root) {
     WakeHierarchy(root._transform._children[i]->GetGameObject());
 }
 
-void World::OnActiveChanged(GameObject& g, bool nowActive) {
+void World::Internals::OnActiveChanged(GameObject& g, bool nowActive) {
   for (size_t i = 0; i < g._components.size(); ++i) {
     Component& c = *g._components[i];
     if (nowActive) {
@@ -240,7 +244,7 @@ void World::OnActiveChanged(GameObject& g, bool nowActive) {
   }
 }
 
-void World::OnComponentEnabledChanged(Component& c) {
+void World::Internals::OnComponentEnabledChanged(Component& c) {
   if (!c._gameObject->ActiveInHierarchy()) return;
   if (c._enabled) {
     Wake(c);
@@ -253,48 +257,49 @@ void World::OnComponentEnabledChanged(Component& c) {
 void World::Destroy(Object* object, float delaySeconds) {
   if (!object || !_objects.IsAlive(object->Id())) return;
   if (delaySeconds > 0) {
-    _timedDestroys.push_back({object->Id(), _time.time + delaySeconds});
+    _in->timedDestroys.push_back({object->Id(), _time.time + delaySeconds});
     return;
   }
   if (object->_destroying) return;
   object->_destroying = true;
-  _destroyQueue.push_back(object->Id());
+  _in->destroyQueue.push_back(object->Id());
 }
 
 void World::DestroyImmediate(Object* object) {
   if (!object || !_objects.IsAlive(object->Id()) || object->_dying) return;
   if (auto* g = dynamic_cast<GameObject*>(object))
-    DestroyNow(*g);
+    _in->DestroyNow(*g);
   else if (auto* c = dynamic_cast<Component*>(object))
-    DestroyComponentNow(*c);
-  CompactComponents();
+    _in->DestroyComponentNow(*c);
+  _in->CompactComponents();
 }
 
-void World::RunTimedDestroys() {
-  if (_timedDestroys.empty()) return;
-  for (size_t i = 0; i < _timedDestroys.size();) {
-    if (_timedDestroys[i].at <= _time.time + 1e-9) {
-      ObjectId id = _timedDestroys[i].id;
-      _timedDestroys[i] = _timedDestroys.back();
-      _timedDestroys.pop_back();
-      Destroy(_objects.Get(id));
+void World::Internals::RunTimedDestroys() {
+  if (timedDestroys.empty()) return;
+  const double now = world._time.time;
+  for (size_t i = 0; i < timedDestroys.size();) {
+    if (timedDestroys[i].at <= now + 1e-9) {
+      ObjectId id = timedDestroys[i].id;
+      timedDestroys[i] = timedDestroys.back();
+      timedDestroys.pop_back();
+      world.Destroy(world._objects.Get(id));
     } else {
       ++i;
     }
   }
 }
 
-void World::FlushDestroys() {
+void World::Internals::FlushDestroys() {
   // OnDestroy may destroy more; those go in the same flush.
-  for (size_t i = 0; i < _destroyQueue.size(); ++i) {
-    Object* o = _objects.Get(_destroyQueue[i]);
+  for (size_t i = 0; i < destroyQueue.size(); ++i) {
+    Object* o = world._objects.Get(destroyQueue[i]);
     if (!o) continue;
     if (auto* g = dynamic_cast<GameObject*>(o))
       DestroyNow(*g);
     else if (auto* c = dynamic_cast<Component*>(o))
       DestroyComponentNow(*c);
   }
-  _destroyQueue.clear();
+  destroyQueue.clear();
   CompactComponents();
 }
 
@@ -305,16 +310,16 @@ void CollectSubtree(GameObject& g, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
-void World::DestroyNow(GameObject& root) {
+void World::Internals::DestroyNow(GameObject& root) {
   if (root._dying) return;  // already going: a hook of its own destruction asked again
   // Scratch lists reused across destroys (hooks may destroy more, so one per nesting level): a
   // pickup destroyed in play allocates nothing.
-  if (_subtreeDepth == _subtreeScratch.size()) _subtreeScratch.push_back(std::make_unique<std::vector<GameObject*>>());
-  std::vector<GameObject*>& subtree = *_subtreeScratch[_subtreeDepth++];
+  if (subtreeDepth == subtreeScratch.size()) subtreeScratch.push_back(std::make_unique<std::vector<GameObject*>>());
+  std::vector<GameObject*>& subtree = *subtreeScratch[subtreeDepth++];
   struct Release {
     size_t& depth;
     ~Release() { --depth; }
-  } release{_subtreeDepth};
+  } release{subtreeDepth};
   subtree.clear();
   CollectSubtree(root, subtree);
   for (GameObject* g : subtree) g->_destroying = g->_dying = true;
@@ -353,12 +358,12 @@ void World::DestroyNow(GameObject& root) {
   for (GameObject* g : subtree) {
     for (auto& c : g->_components) {
       StopRoutinesOf(*c);
-      if (c->_slot < _components.size() && _components[c->_slot] == c.get()) _components[c->_slot] = nullptr;
+      if (c->_slot < components.size() && components[c->_slot] == c.get()) components[c->_slot] = nullptr;
       if (c->_pendingStart) ForgetPendingStart(*c);
-      _objects.Remove(c->Id());
-      _componentsDirty = true;
+      world._objects.Remove(c->Id());
+      componentsDirty = true;
     }
-    _objects.Remove(g->Id());
+    world._objects.Remove(g->Id());
   }
   // Children first, so that no object outlives the parent it points to.
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
@@ -367,7 +372,7 @@ void World::DestroyNow(GameObject& root) {
   }
 }
 
-void World::DestroyComponentNow(Component& c) {
+void World::Internals::DestroyComponentNow(Component& c) {
   if (c._dying) return;
   c._destroying = c._dying = true;
   if (c._enableDelivered) {
@@ -377,86 +382,86 @@ void World::DestroyComponentNow(Component& c) {
   if (c._awoken) c.OnDestroy();
   if (c._disposables) c._disposables->Dispose();
   StopRoutinesOf(c);
-  if (c._slot < _components.size() && _components[c._slot] == &c) _components[c._slot] = nullptr;
+  if (c._slot < components.size() && components[c._slot] == &c) components[c._slot] = nullptr;
   if (c._pendingStart) ForgetPendingStart(c);
-  _objects.Remove(c.Id());
-  _componentsDirty = true;
+  world._objects.Remove(c.Id());
+  componentsDirty = true;
   auto& list = c._gameObject->_components;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
   if (it != list.end()) list.erase(it);
 }
 
-void World::ForgetPendingStart(Component& c) {
-  std::erase(_pendingStarts, &c);
+void World::Internals::ForgetPendingStart(Component& c) {
+  std::erase(pendingStarts, &c);
   // The start pass may be running with this component still ahead of it.
-  std::replace(_startScratch.begin(), _startScratch.end(), &c, static_cast<Component*>(nullptr));
+  std::replace(startScratch.begin(), startScratch.end(), &c, static_cast<Component*>(nullptr));
 }
 
-void World::CompactComponents() {
+void World::Internals::CompactComponents() {
   // Passes over the component list index it; they compact when they are done.
-  if (!_componentsDirty || _componentPasses > 0) return;
-  _componentsDirty = false;
+  if (!componentsDirty || componentPasses > 0) return;
+  componentsDirty = false;
   size_t w = 0;
-  for (size_t r = 0; r < _components.size(); ++r)
-    if (Component* c = _components[r]) {
+  for (size_t r = 0; r < components.size(); ++r)
+    if (Component* c = components[r]) {
       c->_slot = w;
-      _components[w++] = c;
+      components[w++] = c;
     }
-  _components.resize(w);
+  components.resize(w);
 }
 
 // ---------------------------------------------------------------- frame
 
 int World::AddStageCallback(FrameStage stage, StageFn fn) {
-  int id = _nextStageCallback++;
-  _stageCallbacks.push_back({id, stage, std::move(fn)});
+  int id = _in->nextStageCallback++;
+  _in->stageCallbacks.push_back({id, stage, std::move(fn)});
   return id;
 }
 
 void World::RemoveStageCallback(int id) {
-  std::erase_if(_stageCallbacks, [&](const StageCallback& s) { return s.id == id; });
+  std::erase_if(_in->stageCallbacks, [&](const Internals::StageCallback& s) { return s.id == id; });
 }
 
-void World::RunStage(FrameStage stage) {
-  for (size_t i = 0; i < _stageCallbacks.size(); ++i)
-    if (_stageCallbacks[i].stage == stage) _stageCallbacks[i].fn();
+void World::Internals::RunStage(FrameStage stage) {
+  for (size_t i = 0; i < stageCallbacks.size(); ++i)
+    if (stageCallbacks[i].stage == stage) stageCallbacks[i].fn();
 }
 
-void World::RunStarts() {
-  // Components created by a Start are started in the same pass.
-  for (int round = 0; round < 16 && !_pendingStarts.empty(); ++round) {
-    _startScratch.swap(_pendingStarts);
-    for (size_t i = 0; i < _startScratch.size(); ++i) {
-      Component* c = _startScratch[i];
+void World::Internals::RunStarts() {
+  for (int round = 0; round < 16 && !pendingStarts.empty(); ++round) {
+    startScratch.swap(pendingStarts);
+    for (size_t i = 0; i < startScratch.size(); ++i) {
+      Component* c = startScratch[i];
       if (!c) continue;
       c->_pendingStart = false;
       if (c->_started || !c->_enableDelivered) continue;
       c->_started = true;
       c->Start();
     }
-    _startScratch.clear();
+    startScratch.clear();
   }
 }
 
-void World::RunUpdates() {
+template <class Fn>
+void World::Internals::ForEachComponent(Fn&& fn) {
+  ++componentPasses;
+  for (size_t i = 0, n = components.size(); i < n; ++i)
+    if (Component* c = components[i]) fn(*c);
+  --componentPasses;
+  CompactComponents();
+}
+
+void World::Internals::RunUpdates() {
   // Components added during the pass are not updated until they have started.
-  ++_componentPasses;
-  for (size_t i = 0, n = _components.size(); i < n; ++i) {
-    Component* c = _components[i];
-    if (c && c->_started && c->_enableDelivered) c->Update();
-  }
-  --_componentPasses;
-  CompactComponents();
+  ForEachComponent([](Component& c) {
+    if (c._started && c._enableDelivered) c.Update();
+  });
 }
 
-void World::RunLateUpdates() {
-  ++_componentPasses;
-  for (size_t i = 0, n = _components.size(); i < n; ++i) {
-    Component* c = _components[i];
-    if (c && c->_started && c->_enableDelivered) c->LateUpdate();
-  }
-  --_componentPasses;
-  CompactComponents();
+void World::Internals::RunLateUpdates() {
+  ForEachComponent([](Component& c) {
+    if (c._started && c._enableDelivered) c.LateUpdate();
+  });
 }
 
 void World::Step(float unscaledDelta) {
@@ -470,36 +475,32 @@ void World::Step(float unscaledDelta) {
   _time.time += static_cast<double>(_time.deltaTime);
   ++_time.frameCount;
 
-  RunStage(FrameStage::Input);
-  RunStage(FrameStage::Physics);
-  RunStarts();
-  RunUpdates();
-  ResumeRoutines();
-  RunStage(FrameStage::Tweens);
-  RunLateUpdates();
-  RunStage(FrameStage::Late);
-  _scenes->Advance();
-  RunTimedDestroys();
-  FlushDestroys();
-  RunStage(FrameStage::Render);
+  Internals& in = *_in;
+  in.RunStage(FrameStage::Input);
+  in.RunStage(FrameStage::Physics);
+  in.RunStarts();
+  in.RunUpdates();
+  in.ResumeRoutines();
+  in.RunStage(FrameStage::Tweens);
+  in.RunLateUpdates();
+  in.RunStage(FrameStage::Late);
+  in.scenes->Advance();
+  in.RunTimedDestroys();
+  in.FlushDestroys();
+  in.RunStage(FrameStage::Render);
 }
 
 void World::SendApplicationPause(bool paused) {
   _app.paused = paused;
-  ++_componentPasses;
-  for (size_t i = 0, n = _components.size(); i < n; ++i)
-    if (Component* c = _components[i]; c && c->_awoken && c->_gameObject->ActiveInHierarchy())
-      c->OnApplicationPause(paused);
-  --_componentPasses;
-  CompactComponents();
+  _in->ForEachComponent([paused](Component& c) {
+    if (c._awoken && c._gameObject->ActiveInHierarchy()) c.OnApplicationPause(paused);
+  });
 }
 
 void World::SendApplicationQuit() {
-  ++_componentPasses;
-  for (size_t i = 0, n = _components.size(); i < n; ++i)
-    if (Component* c = _components[i]; c && c->_awoken && c->_gameObject->ActiveInHierarchy()) c->OnApplicationQuit();
-  --_componentPasses;
-  CompactComponents();
+  _in->ForEachComponent([](Component& c) {
+    if (c._awoken && c._gameObject->ActiveInHierarchy()) c.OnApplicationQuit();
+  });
 }
 
 // ---------------------------------------------------------------- routines
@@ -518,6 +519,16 @@ bool Ready(const RoutineWait& w, double until, uint64_t frame, const Time& t) {
   }
   return true;
 }
+
+// Marks a record finished; its coroutine frame goes now unless the routine is the one running.
+template <class Record>
+void EndRoutine(Record& r) {
+  r.dead = true;
+  if (!r.running && r.handle) {
+    r.handle.destroy();
+    r.handle = {};
+  }
+}
 }  // namespace
 
 RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
@@ -527,20 +538,21 @@ RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
     h.destroy();
     return {};
   }
-  std::unique_ptr<RoutineRecord> rec;
-  if (!_routineFreeList.empty()) {
-    rec = std::move(_routineFreeList.back());
-    _routineFreeList.pop_back();
-    *rec = RoutineRecord{};
+  Internals& in = *_in;
+  std::unique_ptr<Internals::RoutineRecord> rec;
+  if (!in.routineFreeList.empty()) {
+    rec = std::move(in.routineFreeList.back());
+    in.routineFreeList.pop_back();
+    *rec = Internals::RoutineRecord{};
   } else {
-    rec = std::make_unique<RoutineRecord>();
+    rec = std::make_unique<Internals::RoutineRecord>();
   }
-  rec->id = _nextRoutineId++;
+  rec->id = in.nextRoutineId++;
   rec->owner = &owner;
   rec->ownerId = owner.Id();
   rec->handle = h;
-  RoutineRecord* r = rec.get();
-  _routines.push_back(std::move(rec));
+  Internals::RoutineRecord* r = rec.get();
+  in.routines.push_back(std::move(rec));
   // Runs synchronously up to its first wait.
   r->running = true;
   h.resume();
@@ -558,55 +570,38 @@ RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
 }
 
 void World::StopRoutine(RoutineHandle handle) {
-  for (auto& r : _routines)
-    if (r->id == handle.id && !r->dead) {
-      r->dead = true;
-      if (!r->running && r->handle) {
-        r->handle.destroy();
-        r->handle = {};
-      }
-    }
+  for (auto& r : _in->routines)
+    if (r->id == handle.id && !r->dead) EndRoutine(*r);
 }
 
-void World::StopRoutinesOf(const Component& owner) {
-  for (auto& r : _routines)
-    if (r->owner == &owner && !r->dead) {
-      r->dead = true;
-      if (!r->running && r->handle) {
-        r->handle.destroy();
-        r->handle = {};
-      }
-    }
+void World::Internals::StopRoutinesOf(const Component& owner) {
+  for (auto& r : routines)
+    if (r->owner == &owner && !r->dead) EndRoutine(*r);
 }
 
-void World::StopRoutinesOfInactive() {
-  for (auto& r : _routines)
-    if (!r->dead && _objects.IsAlive(r->ownerId) && !r->owner->_gameObject->ActiveInHierarchy()) {
-      r->dead = true;
-      if (!r->running && r->handle) {
-        r->handle.destroy();
-        r->handle = {};
-      }
-    }
+void World::Internals::StopRoutinesOfInactive() {
+  for (auto& r : routines)
+    if (!r->dead && world._objects.IsAlive(r->ownerId) && !r->owner->_gameObject->ActiveInHierarchy()) EndRoutine(*r);
 }
 
 size_t World::RoutineCount() const {
-  return static_cast<size_t>(std::count_if(_routines.begin(), _routines.end(), [](const auto& r) { return !r->dead; }));
+  const auto& routines = _in->routines;
+  return static_cast<size_t>(std::count_if(routines.begin(), routines.end(), [](const auto& r) { return !r->dead; }));
 }
 
-void World::ResumeRoutines() {
-  _resumingRoutines = true;
-  for (size_t i = 0, n = _routines.size(); i < n; ++i) {
-    RoutineRecord* r = _routines[i].get();
+void World::Internals::ResumeRoutines() {
+  const Time& time = world._time;
+  for (size_t i = 0, n = routines.size(); i < n; ++i) {
+    RoutineRecord* r = routines[i].get();
     if (r->dead) continue;
-    if (!_objects.IsAlive(r->ownerId) || !r->owner->_gameObject->ActiveInHierarchy()) {
+    if (!world._objects.IsAlive(r->ownerId) || !r->owner->_gameObject->ActiveInHierarchy()) {
       r->dead = true;
       r->handle.destroy();
       r->handle = {};
       continue;
     }
     auto& w = r->handle.promise().wait;
-    if (!Ready(w, r->until, r->frame, _time)) continue;
+    if (!Ready(w, r->until, r->frame, time)) continue;
     w = {};
     r->running = true;
     r->handle.resume();
@@ -618,16 +613,15 @@ void World::ResumeRoutines() {
       continue;
     }
     auto& nw = r->handle.promise().wait;
-    r->frame = _time.frameCount;
-    r->until = (nw.kind == WaitKind::Unscaled ? _time.unscaledTime : _time.time) + nw.seconds;
+    r->frame = time.frameCount;
+    r->until = (nw.kind == WaitKind::Unscaled ? time.unscaledTime : time.time) + nw.seconds;
   }
-  _resumingRoutines = false;
   // Finished records go back to the free list (no allocation in steady state).
-  for (size_t i = 0; i < _routines.size();) {
-    if (_routines[i]->dead) {
-      if (_routines[i]->handle) _routines[i]->handle.destroy();
-      _routineFreeList.push_back(std::move(_routines[i]));
-      _routines.erase(_routines.begin() + static_cast<long>(i));
+  for (size_t i = 0; i < routines.size();) {
+    if (routines[i]->dead) {
+      if (routines[i]->handle) routines[i]->handle.destroy();
+      routineFreeList.push_back(std::move(routines[i]));
+      routines.erase(routines.begin() + static_cast<long>(i));
     } else {
       ++i;
     }
@@ -638,7 +632,7 @@ void World::ResumeRoutines() {
 
 Prefab World::LoadPrefab(const std::string& name) {
   std::string error;
-  auto asset = _assets->LoadPrefab(name, error);
+  auto asset = _in->assets->LoadPrefab(name, error);
   if (!asset) {
     Log::Error(error);
     return {};

@@ -13,6 +13,7 @@
 //   8. render                                                     -> FrameStage::Render systems
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,8 @@ class World {
   // Keeps the object's root (and all below it) when scenes are loaded in single mode.
   void SurviveSceneLoads(GameObject& object);
   const ObjectTable& Objects() const { return _objects; }
+  // Live components.
+  size_t ComponentCount() const;
   // Every root object of every loaded scene, in scene order.
   void RootObjects(std::vector<GameObject*>& out) const;
   // Object by path in any loaded scene: "Canvas/Home/PlayButton" (first root named "Canvas").
@@ -120,110 +123,46 @@ class World {
   }
 
   // ---- scenes ----
-  SceneManager& Scenes() { return *_scenes; }
-  AssetRegistry& Assets() { return *_assets; }
+  SceneManager& Scenes();
+  AssetRegistry& Assets();
   // An empty scene created in code (tests, worlds without files); becomes active if none is.
   Scene* CreateScene(std::string name);
-  Scene* ActiveScene() const { return _activeScene; }
-  void SetActiveScene(Scene* scene) { _activeScene = scene; }
-  const std::vector<std::unique_ptr<Scene>>& LoadedScenes() const { return _loadedScenes; }
+  Scene* ActiveScene() const;
+  void SetActiveScene(Scene* scene);
+  const std::vector<std::unique_ptr<Scene>>& LoadedScenes() const;
   Scene* FindScene(std::string_view name) const;
+  // The scene of objects that survive scene loads, or null while nothing has been marked to survive.
+  Scene* SurviveSceneIfAny() const;
   // Destroys every object of the scene now and forgets it.
   void UnloadSceneNow(Scene* scene);
 
   // ---- routines (used by Component) ----
   RoutineHandle StartRoutine(Component& owner, Routine routine);
   void StopRoutine(RoutineHandle handle);
-  void StopRoutinesOf(const Component& owner);
-  // Ends the routines of components whose object is no longer active in the hierarchy.
-  void StopRoutinesOfInactive();
   size_t RoutineCount() const;
 
-  // ---- used by GameObject / Component / loaders ----
-  void Register(Object& object);
-  void OnComponentAttached(Component& component, bool wake);
-  void OnActiveChanged(GameObject& object, bool nowActive);
-  void OnComponentEnabledChanged(Component& component);
-  void MoveToScene(GameObject& root, Scene* scene);
-  void AddRoot(GameObject& object, Scene* scene);
-  void RemoveRoot(GameObject& object);
-  // Runs Awake/OnEnable for every component in the subtree (loader activation), depth-first.
-  void WakeHierarchy(GameObject& root);
-  // Runs the deferred destroys now (frame stage 7; also used by scene unloads).
-  void FlushDestroys();
-  size_t ComponentCount() const { return _components.size(); }
+  // Engine-private state and the hooks that GameObject, Component, Transform and the scene loaders
+  // call; defined in engine/core/WorldInternals.h, which only engine sources include.
+  struct Internals;
+  Internals& Internal() { return *_in; }
 
  private:
-  struct RoutineRecord;
   template <class T>
   static size_t ServiceIndex() {
     static const size_t index = NextServiceIndex();
     return index;
   }
   static size_t NextServiceIndex();
-  void RunStage(FrameStage stage);
-  void RunStarts();
-  void RunUpdates();
-  void RunLateUpdates();
-  void ResumeRoutines();
-  void RunTimedDestroys();
-  void DestroyNow(GameObject& object);
-  void DestroyComponentNow(Component& component);
-  void Wake(Component& c);
-  void ForgetPendingStart(Component& c);
-  void CompactComponents();
 
+  // What components and handles read every frame stays here, one load away; the rest is behind `_in`.
   ObjectTable _objects;
   Time _time;
   Input _input;
   AppInfo _app;
   Random _random;
   LayerTable _layers;
-  std::unique_ptr<AssetRegistry> _assets;
-  std::unique_ptr<SceneManager> _scenes;
-  std::vector<std::unique_ptr<Scene>> _loadedScenes;
-  Scene* _activeScene = nullptr;
-  Scene* _surviveScene = nullptr;
-  int _nextSceneHandle = 1;
-
-  std::vector<Component*> _components;  // every live component, in creation order
-  std::vector<Component*> _pendingStarts;
-  std::vector<Component*> _startScratch;
-  bool _componentsDirty = false;
-  int _componentPasses = 0;  // passes indexing _components right now; compaction waits for them
-
-  std::vector<std::unique_ptr<std::vector<GameObject*>>> _subtreeScratch;
-  size_t _subtreeDepth = 0;
-  std::vector<ObjectId> _destroyQueue;  // ids: an object may die another way before the flush
-  std::vector<GameObject*> _destroyScratch;
-  struct TimedDestroy {
-    ObjectId id;
-    double at;
-  };
-  std::vector<TimedDestroy> _timedDestroys;
-
-  std::vector<std::unique_ptr<RoutineRecord>> _routines;
-  std::vector<std::unique_ptr<RoutineRecord>> _routineFreeList;
-  uint64_t _nextRoutineId = 1;
-  bool _resumingRoutines = false;
-
-  struct StageCallback {
-    int id;
-    FrameStage stage;
-    StageFn fn;
-  };
-  std::vector<StageCallback> _stageCallbacks;
-  int _nextStageCallback = 1;
   std::vector<void*> _services;
-  bool _tearingDown = false;
-
- public:
-  // Internal: scene file activation uses these.
-  Scene* CreateSceneInternal(std::string name);
-  // The scene of objects that survive scene loads, created on first use.
-  Scene* SurviveScene();
-  // The same scene, or null while nothing has been marked to survive.
-  Scene* SurviveSceneIfAny() const { return _surviveScene; }
+  std::unique_ptr<Internals> _in;
 };
 
 }  // namespace mb

@@ -16,11 +16,8 @@
 #include "engine/render/FaceSprite.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
-
-#if __has_include("engine/render/ParticleSystem.h")
 #include "engine/render/ParticleSystem.h"
-#define MB_RENDER_HAS_PARTICLES 1
-#endif
+#include "engine/render/RenderArt.h"
 
 namespace mb {
 
@@ -69,6 +66,7 @@ uint16_t DrawList::TextureIndex(const std::string& name) {
 void DrawList::Build(World& world, float aspect) {
   const Camera* main = Camera::Main(world);
   _foundSettings = nullptr;
+  _art = &RenderArt::Of(world);
   _cameras.clear();
   _items.clear();
   _pendingShadows.clear();
@@ -163,7 +161,6 @@ void DrawList::Visit(GameObject& object) {
         _cameras.push_back(static_cast<const Camera*>(c));
         continue;
       }
-#ifdef MB_RENDER_HAS_PARTICLES
       if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
         const auto& list = ps->Particles();
         const Mat4& m = object.GetTransform().LocalToWorld();
@@ -179,14 +176,13 @@ void DrawList::Visit(GameObject& object) {
         }
         if (!list.empty()) _particleRuns.push_back({first, static_cast<uint32_t>(list.size()), layerBit});
       }
-#endif
       continue;
     }
     switch (rc->Kind()) {
       case RenderComponentKind::Mesh: {
         const auto& mr = static_cast<const MeshRenderer&>(*rc);
         const Mat4& m = object.GetTransform().LocalToWorld();
-        Bounds local = MeshBuilder::LocalBounds(mr.mesh);
+        const Bounds& local = _art->LocalBounds(mr.mesh);
         MeshItem item;
         std::memcpy(item.instance.model, m.Data(), sizeof item.instance.model);
         item.instance.color = mr.color;
@@ -350,7 +346,7 @@ void DrawList::GatherShadows() {
       if (!IsGroundMesh(it.mesh) || it.transparent) continue;
       Mat4 m;
       std::memcpy(&m.m[0][0], it.instance.model, sizeof it.instance.model);
-      _ground.push_back({Transformed(MeshBuilder::LocalBounds(it.mesh), m), i});
+      _ground.push_back({Transformed(_art->LocalBounds(it.mesh), m), i});
     }
   for (const PendingShadow& s : _pendingShadows) {
     const BlobShadow& b = *s.shadow;

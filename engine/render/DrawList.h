@@ -23,6 +23,7 @@ class World;
 class GameObject;
 class BlobShadow;
 class Light;
+class RenderArt;
 
 // Layouts are uploaded as they are: keep them in step with the vertex inputs of the shaders.
 struct MeshInstance {
@@ -172,6 +173,7 @@ class DrawList {
   FrameView _noView;
   RenderEnvironment _environment;  // the world's
   const RenderSettings* _foundSettings = nullptr;
+  const RenderArt* _art = nullptr;  // the mesh boxes of this build
   std::vector<const Camera*> _cameras;
   std::vector<CameraPass> _passes;
   int _mainPass = -1;

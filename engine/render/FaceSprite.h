@@ -1,6 +1,7 @@
-// The blob's face: eyes, mouth and cheeks drawn procedurally on a curved patch in the object's local
-// xy plane, looking towards -z. Make it a child of the character model, placed on the model's front,
-// so it follows the model's squash, stretch and spin.
+// A face on a soft body: the cell of the world's face sheet (RenderArt, FaceSheet.h) for its
+// expression, drawn on a curved patch in the object's local xy plane, looking towards -z, in its own
+// colours. Make it a child of the body's model, placed on the model's front, so it follows the
+// model's squash, stretch and spin. Without a face sheet nothing is drawn.
 #pragma once
 
 #include <cstdint>
@@ -23,11 +24,10 @@ class FaceSprite final : public RenderComponent {
  public:
   FaceSprite() : RenderComponent(RenderComponentKind::Face) {}
 
-  // Normal: round eyes and a smile. Squash: eyes pressed shut, a wide grin. Stretch: tall eyes and a
-  // little round mouth.
+  // Resting, squashed flat and stretched tall: the sheet's cells in this order.
   FaceExpression expression = FaceExpression::Normal;
-  Color color{0.16f, 0.12f, 0.2f, 1};     // eyes and mouth
-  Color cheekColor{1, 0.5f, 0.6f, 0.7f};  // alpha 0 hides the cheeks
+  Color color{0.16f, 0.12f, 0.2f, 1};     // the ink (eyes and mouth); its alpha fades the highlights too
+  Color cheekColor{1, 0.5f, 0.6f, 0.7f};  // the blush; alpha 0 hides it
 };
 
 }  // namespace mb

@@ -2,6 +2,7 @@
 // generator only has to get positions and normals right.
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -103,6 +104,8 @@ MeshData BuildRevolved(int rings, int segments, Profile profile) {
   for (int r = 0; r <= rings; ++r) {
     float t = static_cast<float>(r) / rings;
     Vec2 p = profile(t);
+    // The poles are one point: cos(pi / 2) in floats is not quite 0, and a steep profile makes more of it.
+    if (r == 0 || r == rings) p.x = 0;
     for (int s = 0; s <= segments; ++s) {
       float u = static_cast<float>(s) / segments;
       float a = u * kTau;
@@ -131,24 +134,21 @@ MeshData BuildSphere(bool coarse) {
 
 float SignedPow(float v, float e) { return std::copysign(std::pow(std::fabs(v), e), v); }
 
-// A dome over a flatter, superelliptic base: the body sags like jelly resting on the ground.
-MeshData BuildBlob(bool coarse) {
-  constexpr float kBaseHeight = 0.4f, kDomeHeight = 0.6f, kBaseExponent = 2.0f / 3.2f;
-  return BuildRevolved(coarse ? 12 : 20, coarse ? 22 : 36, [](float t) {
+// A dome over a superelliptic base.
+MeshData BuildBlob(bool coarse, const BlobShape& shape) {
+  const float baseHeight = std::clamp(shape.baseHeight, 0.05f, 0.95f), domeHeight = 1 - baseHeight;
+  const float baseExponent = std::clamp(shape.baseExponent, 0.05f, 1.0f);
+  return BuildRevolved(coarse ? 12 : 20, coarse ? 22 : 36, [=](float t) {
     float phi = (t - 0.5f) * kPi;
-    if (phi >= 0) return Vec2{0.5f * std::cos(phi), kBaseHeight + kDomeHeight * std::sin(phi)};
-    return Vec2{0.5f * SignedPow(std::cos(phi), kBaseExponent),
-                kBaseHeight + kBaseHeight * SignedPow(std::sin(phi), kBaseExponent)};
+    if (phi >= 0) return Vec2{0.5f * std::cos(phi), baseHeight + domeHeight * std::sin(phi)};
+    return Vec2{0.5f * SignedPow(std::cos(phi), baseExponent),
+                baseHeight + baseHeight * SignedPow(std::sin(phi), baseExponent)};
   });
 }
 
 // A cylinder along `axis` (y or z) with caps made of concentric rings (radius, offset along the axis
 // from the centre); each ring band gets its own flat normal, so bevels read as hard edges.
-struct CapRing {
-  float radius;
-  float depth;
-};
-MeshData BuildTurned(bool alongZ, int segments, float halfLength, const std::vector<CapRing>& cap) {
+MeshData BuildTurned(bool alongZ, int segments, float halfLength, const std::vector<DiscRing>& cap) {
   MeshData m;
   Writer w(m);
   auto place = [alongZ](float x, float y, float axial) { return alongZ ? Vec3{x, y, axial} : Vec3{x, axial, y}; };
@@ -253,7 +253,7 @@ MeshData BuildStar() {
 
 }  // namespace
 
-MeshData MeshBuilder::Build(MeshKind kind, MeshDetail detail) {
+MeshData MeshBuilder::Build(MeshKind kind, MeshDetail detail, const MeshShapes& shapes) {
   const bool coarse = detail == MeshDetail::Coarse;
   MeshData m;
   switch (kind) {
@@ -261,10 +261,19 @@ MeshData MeshBuilder::Build(MeshKind kind, MeshDetail detail) {
     case MeshKind::Sphere: m = BuildSphere(coarse); break;
     case MeshKind::Plane: m = BuildPlane(); break;
     case MeshKind::Cylinder: m = BuildTurned(false, coarse ? 16 : 28, 0.5f, {}); break;
-    // A coin: raised rim, bevel, recessed centre.
-    case MeshKind::Disc: m = BuildTurned(true, coarse ? 20 : 36, 0.06f, {{0.42f, 0.06f}, {0.36f, 0.035f}}); break;
+    case MeshKind::Disc: {
+      const DiscShape& d = shapes.disc;
+      const float half = std::clamp(d.halfThickness, 0.001f, 0.5f);
+      std::vector<DiscRing> rings;
+      for (const DiscRing& r : d.faceRings)
+        rings.push_back({std::clamp(r.radius, 0.0f, 0.5f), std::clamp(r.depth, -half, half)});
+      m = BuildTurned(true, coarse ? 20 : 36, half, rings);
+      break;
+    }
     case MeshKind::Star: m = BuildStar(); break;
-    case MeshKind::Blob: m = BuildBlob(coarse); break;
+    case MeshKind::Blob:
+      m = BuildBlob(coarse, shapes.blob);
+      break;
     case MeshKind::Count: break;
   }
   OrientFromNormals(m);
@@ -294,18 +303,20 @@ MeshData MeshBuilder::FacePatch() {
   return m;
 }
 
+Bounds MeshBuilder::Measure(const MeshData& mesh) {
+  if (mesh.vertices.empty()) return {};
+  Bounds b{mesh.vertices[0].position, mesh.vertices[0].position};
+  for (const MeshVertex& v : mesh.vertices) {
+    b.min = Min(b.min, v.position);
+    b.max = Max(b.max, v.position);
+  }
+  return b;
+}
+
 Bounds MeshBuilder::LocalBounds(MeshKind kind) {
   static const std::array<Bounds, static_cast<size_t>(MeshKind::Count)> table = [] {
     std::array<Bounds, static_cast<size_t>(MeshKind::Count)> t{};
-    for (size_t k = 0; k < t.size(); ++k) {
-      MeshData m = Build(static_cast<MeshKind>(k));
-      Bounds b{m.vertices[0].position, m.vertices[0].position};
-      for (const MeshVertex& v : m.vertices) {
-        b.min = Min(b.min, v.position);
-        b.max = Max(b.max, v.position);
-      }
-      t[k] = b;
-    }
+    for (size_t k = 0; k < t.size(); ++k) t[k] = Measure(Build(static_cast<MeshKind>(k)));
     return t;
   }();
   size_t i = static_cast<size_t>(kind);

@@ -112,13 +112,13 @@ void ParticleSystem::ForEachSystemBelow(const GameObject& object, Fn& fn) {
 }
 
 template <class Fn>
-void ParticleSystem::ForEachSystem(bool withChildren, Fn&& fn) {
+void ParticleSystem::ForEachSystem(ParticleScope scope, Fn&& fn) {
   fn(*this);
-  if (withChildren) ForEachSystemBelow(GetGameObject(), fn);
+  if (scope == ParticleScope::WithChildren) ForEachSystemBelow(GetGameObject(), fn);
 }
 
-void ParticleSystem::Play(bool withChildren) {
-  ForEachSystem(withChildren, [](ParticleSystem& ps) {
+void ParticleSystem::Play(ParticleScope scope) {
+  ForEachSystem(scope, [](ParticleSystem& ps) {
     if (ps._playing) return;
     ps.Validate();
     ps._playing = true;
@@ -127,8 +127,9 @@ void ParticleSystem::Play(bool withChildren) {
   });
 }
 
-void ParticleSystem::Stop(bool withChildren, bool clear) {
-  ForEachSystem(withChildren, [clear](ParticleSystem& ps) {
+void ParticleSystem::Stop(ParticleScope scope, ParticleStop stop) {
+  const bool clear = stop == ParticleStop::ClearParticles;
+  ForEachSystem(scope, [clear](ParticleSystem& ps) {
     ps._playing = false;
     ps._time = 0;
     ps._rateCarry = 0;
@@ -139,16 +140,16 @@ void ParticleSystem::Stop(bool withChildren, bool clear) {
   });
 }
 
-void ParticleSystem::Clear(bool withChildren) {
-  ForEachSystem(withChildren, [](ParticleSystem& ps) {
+void ParticleSystem::Clear(ParticleScope scope) {
+  ForEachSystem(scope, [](ParticleSystem& ps) {
     ps._particles.clear();
     ps._motion.clear();
   });
 }
 
-bool ParticleSystem::IsAlive(bool withChildren) const {
+bool ParticleSystem::IsAlive(ParticleScope scope) const {
   bool alive = _playing || !_particles.empty();
-  if (withChildren && !alive) {
+  if (scope == ParticleScope::WithChildren && !alive) {
     auto check = [&alive](const ParticleSystem& ps) { alive = alive || ps._playing || !ps._particles.empty(); };
     ForEachSystemBelow(GetGameObject(), check);
   }
@@ -164,7 +165,7 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::Awake() { Validate(); }
 
 void ParticleSystem::OnEnable() {
-  if (playOnAwake) Play(false);
+  if (playOnAwake) Play(ParticleScope::SelfOnly);
 }
 
 void ParticleSystem::Validate() {

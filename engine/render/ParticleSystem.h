@@ -3,6 +3,7 @@
 // camera-facing quads; this class knows nothing of GL.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -54,6 +55,12 @@ enum class ParticleShape { Sphere, Hemisphere, Cone, Box };
 // world whatever the emitter does afterwards (trails, bursts left behind).
 enum class ParticleSpace { Local, World };
 
+// Which systems a control call reaches: this one and every system on the active objects below it,
+// or this one alone.
+enum class ParticleScope : uint8_t { WithChildren, SelfOnly };
+// What Stop does with the live particles: they finish their lives, or go at once.
+enum class ParticleStop : uint8_t { KeepParticles, ClearParticles };
+
 class ParticleSystem : public Component {
  public:
   // ---- settings (scene and prefab fields of the same names) ----
@@ -88,19 +95,18 @@ class ParticleSystem : public Component {
 
   // ---- control ----
   // Starts emission from the beginning of a cycle; a system already playing carries on unchanged.
-  // With `withChildren` the same goes for every system on the active objects below this one.
-  void Play(bool withChildren = true);
-  // Ends emission; live particles finish their lives unless `clear`.
-  void Stop(bool withChildren = true, bool clear = false);
+  void Play(ParticleScope scope = ParticleScope::WithChildren);
+  // Ends emission.
+  void Stop(ParticleScope scope = ParticleScope::WithChildren, ParticleStop stop = ParticleStop::KeepParticles);
   // Removes every live particle; emission state is untouched.
-  void Clear(bool withChildren = true);
+  void Clear(ParticleScope scope = ParticleScope::WithChildren);
   // Emits `count` particles now, whether playing or not (up to maxParticles).
   void Emit(int count);
 
   // Emitting (between Play and Stop or the end of a non-looping cycle).
   bool IsPlaying() const { return _playing; }
-  // Playing or with particles left, for this system and, with `withChildren`, the systems below it.
-  bool IsAlive(bool withChildren = true) const;
+  // Playing or with particles left, for every system in `scope`.
+  bool IsAlive(ParticleScope scope = ParticleScope::WithChildren) const;
 
   // ---- for the renderer ----
   const std::vector<Particle>& Particles() const { return _particles; }
@@ -126,7 +132,7 @@ class ParticleSystem : public Component {
   };
 
   template <class Fn>
-  void ForEachSystem(bool withChildren, Fn&& fn);
+  void ForEachSystem(ParticleScope scope, Fn&& fn);
   template <class Fn>
   static void ForEachSystemBelow(const GameObject& object, Fn& fn);
   // Fixes settings that would misbehave (with one log line each) and reserves the particle storage.

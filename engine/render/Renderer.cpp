@@ -3,6 +3,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/PixelImage.h"
+#include "engine/render/RenderArt.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/UiPass.h"
 #include "engine/ui/UiSystem.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr size_t kMeshKinds = static_cast<size_t>(MeshKind::Count);
 constexpr size_t kDetails = static_cast<size_t>(MeshDetail::Count);
 constexpr size_t kMeshSlots = kMeshKinds * kDetails;
+constexpr GLint kFaceSheetUnit = 1;  // the mesh textures use unit 0
 size_t SlotOf(MeshKind kind, MeshDetail detail) {
   return static_cast<size_t>(kind) * kDetails + static_cast<size_t>(detail);
 }
@@ -90,7 +93,7 @@ void Release(GpuMesh& m) {
   m = GpuMesh{};
 }
 
-GLuint UploadTexture(const PixelImage& image) {
+GLuint UploadTexture(const PixelImage& image, GLint wrap = GL_REPEAT) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
@@ -99,8 +102,8 @@ GLuint UploadTexture(const PixelImage& image) {
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   return t;
 }
 
@@ -145,6 +148,11 @@ struct Renderer::Gl {
   GLuint white = 0;
   std::vector<GLuint> textures;  // by DrawList texture index; 0 until first used
   std::vector<GLuint> ownedTextures;
+  // The world's RenderArt as the meshes and the face sheet were last made from it.
+  const RenderArt* art = nullptr;
+  uint64_t artVersion = 0;
+  GLuint faceSheet = 0;  // on texture unit kFaceSheetUnit while a frame draws
+  GLint faceSheetInfo = -1;
 
   void ReleaseAll() {
     meshProgram.Release();
@@ -152,6 +160,9 @@ struct Renderer::Gl {
     shadowProgram.Release();
     particleProgram.Release();
     for (GpuMesh& m : meshes) Release(m);
+    if (faceSheet) glDeleteTextures(1, &faceSheet);
+    faceSheet = 0;
+    art = nullptr;
     Release(facePatch);
     Release(quad);
     GLuint buffers[] = {meshInstances, faceInstances, shadowInstances, particleInstances};
@@ -178,6 +189,35 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Initialized() const { return _gl->ready; }
+
+void Renderer::UploadArt(const RenderArt& art) {
+  Gl& gl = *_gl;
+  const MeshShapes& shapes = art.Shapes();
+  for (size_t k = 0; k < kMeshKinds; ++k)
+    for (size_t d = 0; d < kDetails; ++d) {
+      auto kind = static_cast<MeshKind>(k);
+      auto detail = static_cast<MeshDetail>(d);
+      if (detail != MeshDetail::Full && !MeshBuilder::HasCoarseDetail(kind)) continue;
+      MeshData data = MeshBuilder::Build(kind, detail, shapes);
+      Release(gl.meshes[SlotOf(kind, detail)]);
+      gl.meshes[SlotOf(kind, detail)] = Upload(data);
+      gl.triangles[SlotOf(kind, detail)] = static_cast<GLsizei>(data.TriangleCount());
+    }
+  // Without a sheet a blank texel: no ink, no highlight, no blush, so faces draw nothing.
+  if (gl.faceSheet) glDeleteTextures(1, &gl.faceSheet);
+  const FaceSheet& sheet = art.Faces();
+  PixelImage blank;
+  blank.width = blank.height = 1;
+  blank.rgba = {0, 0, 0, 0};
+  gl.faceSheet = UploadTexture(sheet.Empty() ? blank : sheet.Image(), GL_CLAMP_TO_EDGE);
+  gl.faceProgram.Use();
+  glUniform2f(gl.faceSheetInfo, static_cast<float>(std::max(sheet.Cells(), 1)), FaceSheet::kDistanceRange);
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  gl.art = &art;
+  gl.artVersion = art.Version();
+}
 
 const Renderer::Stats& Renderer::LastStats() const { return _stats; }
 
@@ -215,15 +255,11 @@ bool Renderer::Initialize(bool desktopGl) {
   gl.particleRight = gl.particleProgram.Uniform("uCameraRight");
   gl.particleUp = gl.particleProgram.Uniform("uCameraUp");
 
-  for (size_t k = 0; k < kMeshKinds; ++k)
-    for (size_t d = 0; d < kDetails; ++d) {
-      auto kind = static_cast<MeshKind>(k);
-      auto detail = static_cast<MeshDetail>(d);
-      if (detail != MeshDetail::Full && !MeshBuilder::HasCoarseDetail(kind)) continue;
-      MeshData data = MeshBuilder::Build(kind, detail);
-      gl.meshes[SlotOf(kind, detail)] = Upload(data);
-      gl.triangles[SlotOf(kind, detail)] = static_cast<GLsizei>(data.TriangleCount());
-    }
+  gl.faceSheetInfo = gl.faceProgram.Uniform("uFaceSheetInfo");
+  gl.faceProgram.Use();
+  glUniform1i(gl.faceProgram.Uniform("uFaceSheet"), kFaceSheetUnit);
+  glUseProgram(0);
+  UploadArt(RenderArt::Of(_world));
   gl.facePatch = Upload(MeshBuilder::FacePatch());
   gl.quad = UploadCornerQuad();
   GLuint buffers[4];
@@ -283,6 +319,7 @@ void Renderer::Render(int x, int y, int width, int height) {
     return;
   }
   if (width <= 0 || height <= 0) return;
+  if (const RenderArt& art = RenderArt::Of(_world); &art != gl.art || art.Version() != gl.artVersion) UploadArt(art);
 
   _drawList.Build(_world, static_cast<float>(width) / static_cast<float>(height));
   const FrameView& mainView = _drawList.View();
@@ -342,6 +379,9 @@ void Renderer::Render(int x, int y, int width, int height) {
   }
 
   const Vec2 screen = _world.App().screenSize;
+  glActiveTexture(GL_TEXTURE0 + kFaceSheetUnit);
+  glBindTexture(GL_TEXTURE_2D, gl.faceSheet);
+  glActiveTexture(GL_TEXTURE0);
   for (const CameraPass& pass : passes) {
     GLbitfield clear = 0;
     switch (pass.clearFlags) {
@@ -369,27 +409,30 @@ void Renderer::Render(int x, int y, int width, int height) {
     DrawPass(pass);
   }
   if (haveUi) _uiPass->Draw(*ui, ObjectId{}, x, y, width, height, screen, _stats.drawCalls, _stats.triangles);
+  glActiveTexture(GL_TEXTURE0 + kFaceSheetUnit);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
   _stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Renderer::DrawPass(const CameraPass& pass) {
-  Gl& gl = *_gl;
+namespace {
+
+// Uniforms every program shares: the camera and the fog. Leaves `program` in use.
+void UseWithCommonUniforms(const GlProgram& program, const CommonUniforms& u, const CameraPass& pass) {
   const FrameView& view = pass.view;
   const RenderEnvironment& env = pass.environment;
-  if (pass.DrawCallCount() == 0) return;
-
-  // Uniforms every program shares.
   const float fogRange = env.fogEnd - env.fogStart;
   const float fog[4] = {env.fogStart, fogRange > 1e-4f ? 1.0f / fogRange : 1e4f, env.fogEnabled ? 1.0f : 0.0f, 0};
-  auto setCommon = [&](const GlProgram& p, const CommonUniforms& u) {
-    p.Use();
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, view.viewProjection.Data());
-    glUniform3f(u.cameraPos, view.position.x, view.position.y, view.position.z);
-    glUniform3f(u.cameraForward, view.forward.x, view.forward.y, view.forward.z);
-    glUniform4fv(u.fog, 1, fog);
-    glUniform3f(u.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
-  };
+  program.Use();
+  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, view.viewProjection.Data());
+  glUniform3f(u.cameraPos, view.position.x, view.position.y, view.position.z);
+  glUniform3f(u.cameraForward, view.forward.x, view.forward.y, view.forward.z);
+  glUniform4fv(u.fog, 1, fog);
+  glUniform3f(u.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
+}
 
+// Opaque meshes: depth tested and written, back faces culled.
+void BeginOpaqueState() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -397,8 +440,46 @@ void Renderer::DrawPass(const CameraPass& pass) {
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
+}
 
-  setCommon(gl.meshProgram, gl.meshCommon);
+// Blended passes: no depth writes, so they never hide one another; premultiplied alpha, both faces.
+void BeginBlendedState() {
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// What Render promises its caller: no program or vertex array bound, blending and depth test off,
+// depth writes on.
+void EndPassState() {
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glUseProgram(0);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace
+
+void Renderer::DrawPass(const CameraPass& pass) {
+  if (pass.DrawCallCount() == 0) return;
+  BeginOpaqueState();
+  UseMeshProgram(pass);
+  const size_t firstTransparent = DrawOpaqueBatches(pass);
+  BeginBlendedState();
+  DrawSurfaceDecals(pass);
+  DrawTransparentBatches(pass, firstTransparent);
+  DrawParticles(pass);
+  EndPassState();
+}
+
+void Renderer::UseMeshProgram(const CameraPass& pass) {
+  Gl& gl = *_gl;
+  const RenderEnvironment& env = pass.environment;
+  UseWithCommonUniforms(gl.meshProgram, gl.meshCommon, pass);
   Vec3 toLight = -env.lightDirection;
   glUniform3f(gl.lightDir, toLight.x, toLight.y, toLight.z);
   glUniform3f(gl.lightColor, env.lightColor.r, env.lightColor.g, env.lightColor.b);
@@ -407,32 +488,34 @@ void Renderer::DrawPass(const CameraPass& pass) {
   glUniform1f(gl.rim, env.rimStrength);
   glUniform1i(gl.texture, 0);
   glActiveTexture(GL_TEXTURE0);
+}
 
-  auto drawMeshBatch = [&](const DrawBatch& b) {
-    const size_t slot = SlotOf(b.mesh, MeshBuilder::HasCoarseDetail(b.mesh) ? b.detail : MeshDetail::Full);
-    const GpuMesh& m = gl.meshes[slot];
-    glBindVertexArray(m.vao);
-    BindInstances(gl.meshInstances, 3, 6, sizeof(MeshInstance), b.first);
-    glBindTexture(GL_TEXTURE_2D, gl.textures[b.texture]);
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(b.count));
-    ++_stats.drawCalls;
-    _stats.triangles += gl.triangles[slot] * static_cast<int>(b.count);
-  };
+void Renderer::DrawMeshBatch(const DrawBatch& b) {
+  Gl& gl = *_gl;
+  const size_t slot = SlotOf(b.mesh, MeshBuilder::HasCoarseDetail(b.mesh) ? b.detail : MeshDetail::Full);
+  const GpuMesh& m = gl.meshes[slot];
+  glBindVertexArray(m.vao);
+  BindInstances(gl.meshInstances, 3, 6, sizeof(MeshInstance), b.first);
+  glBindTexture(GL_TEXTURE_2D, gl.textures[b.texture]);
+  glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(b.count));
+  ++_stats.drawCalls;
+  _stats.triangles += gl.triangles[slot] * static_cast<int>(b.count);
+}
+
+size_t Renderer::DrawOpaqueBatches(const CameraPass& pass) {
   const DrawBatch* batches = _drawList.MeshBatches().data() + pass.firstBatch;
-  const size_t batchCount = pass.batchCount;
-  size_t firstTransparent = 0;
-  while (firstTransparent < batchCount && !batches[firstTransparent].transparent) drawMeshBatch(batches[firstTransparent++]);
+  size_t i = 0;
+  while (i < pass.batchCount && !batches[i].transparent) DrawMeshBatch(batches[i++]);
+  return i;
+}
 
-  // Blended passes: no depth writes, so they never hide one another.
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied
+void Renderer::DrawSurfaceDecals(const CameraPass& pass) {
+  Gl& gl = *_gl;
+  // Pulled towards the camera, so they win over the surface they lie on.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1, -4);
-
   if (pass.shadowCount) {
-    setCommon(gl.shadowProgram, gl.shadowCommon);
+    UseWithCommonUniforms(gl.shadowProgram, gl.shadowCommon, pass);
     glBindVertexArray(gl.quad.vao);
     BindInstances(gl.shadowInstances, 3, 2, sizeof(ShadowInstance), pass.firstShadow);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(pass.shadowCount));
@@ -440,7 +523,7 @@ void Renderer::DrawPass(const CameraPass& pass) {
     _stats.triangles += 2 * static_cast<int>(pass.shadowCount);
   }
   if (pass.faceCount) {
-    setCommon(gl.faceProgram, gl.faceCommon);
+    UseWithCommonUniforms(gl.faceProgram, gl.faceCommon, pass);
     glBindVertexArray(gl.facePatch.vao);
     BindInstances(gl.faceInstances, 3, 7, sizeof(FaceInstance), pass.firstFace);
     glDrawElementsInstanced(GL_TRIANGLES, gl.facePatch.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(pass.faceCount));
@@ -448,34 +531,32 @@ void Renderer::DrawPass(const CameraPass& pass) {
     _stats.triangles += gl.facePatch.indexCount / 3 * static_cast<int>(pass.faceCount);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
 
-  if (firstTransparent < batchCount) {
-    glEnable(GL_CULL_FACE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    setCommon(gl.meshProgram, gl.meshCommon);
-    for (size_t i = firstTransparent; i < batchCount; ++i) drawMeshBatch(batches[i]);
-    glDisable(GL_CULL_FACE);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  }
-
-  if (pass.particleCount) {
-    setCommon(gl.particleProgram, gl.particleCommon);
-    glUniform3f(gl.particleRight, view.right.x, view.right.y, view.right.z);
-    glUniform3f(gl.particleUp, view.up.x, view.up.y, view.up.z);
-    glBindVertexArray(gl.quad.vao);
-    BindInstances(gl.particleInstances, 3, 3, sizeof(ParticleInstance), pass.firstParticle);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(pass.particleCount));
-    ++_stats.drawCalls;
-    _stats.triangles += 2 * static_cast<int>(pass.particleCount);
-  }
-
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glUseProgram(0);
-  glDisable(GL_BLEND);
+void Renderer::DrawTransparentBatches(const CameraPass& pass, size_t first) {
+  if (first >= pass.batchCount) return;
+  Gl& gl = *_gl;
+  const DrawBatch* batches = _drawList.MeshBatches().data() + pass.firstBatch;
+  glEnable(GL_CULL_FACE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  UseWithCommonUniforms(gl.meshProgram, gl.meshCommon, pass);
+  for (size_t i = first; i < pass.batchCount; ++i) DrawMeshBatch(batches[i]);
   glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void Renderer::DrawParticles(const CameraPass& pass) {
+  if (!pass.particleCount) return;
+  Gl& gl = *_gl;
+  const FrameView& view = pass.view;
+  UseWithCommonUniforms(gl.particleProgram, gl.particleCommon, pass);
+  glUniform3f(gl.particleRight, view.right.x, view.right.y, view.right.z);
+  glUniform3f(gl.particleUp, view.up.x, view.up.y, view.up.z);
+  glBindVertexArray(gl.quad.vao);
+  BindInstances(gl.particleInstances, 3, 3, sizeof(ParticleInstance), pass.firstParticle);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(pass.particleCount));
+  ++_stats.drawCalls;
+  _stats.triangles += 2 * static_cast<int>(pass.particleCount);
 }
 
 bool Renderer::ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& rgba) {

@@ -20,6 +20,7 @@ namespace mb {
 
 class World;
 class UiPass;
+class RenderArt;
 
 class Renderer {
  public:
@@ -67,7 +68,20 @@ class Renderer {
   bool _warnedNoCamera = false;
   std::unique_ptr<UiPass> _uiPass;
   bool _drawUi = true;
+  // One camera's objects, in this order: opaque meshes, blob shadows and faces on the surfaces,
+  // transparent meshes, particles. Leaves GL as Render promises.
   void DrawPass(const CameraPass& pass);
+  // The mesh program in use with the camera, fog and light of the pass.
+  void UseMeshProgram(const CameraPass& pass);
+  void DrawMeshBatch(const DrawBatch& batch);
+  // The pass's batches up to its first transparent one (they come sorted so); returns that index.
+  size_t DrawOpaqueBatches(const CameraPass& pass);
+  void DrawSurfaceDecals(const CameraPass& pass);
+  // Its batches from `first` on, alpha blended with back faces culled.
+  void DrawTransparentBatches(const CameraPass& pass, size_t first);
+  void DrawParticles(const CameraPass& pass);
+  // (Re)makes the meshes and the face sheet from the world's art.
+  void UploadArt(const RenderArt& art);
 };
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);

@@ -112,64 +112,32 @@ void main() {
 }
 )";
 
-// Distances in face units: the patch spans -1..1 on both axes. Each feature is a signed distance,
-// antialiased by its screen-space derivative.
+// The face sheet (FaceSheet.h): one cell per expression, side by side; red and green hold the ink's
+// and the highlights' signed distances in face units (the patch spans -1..1 on both axes), blue the
+// blush. Edges are antialiased by the distances' screen-space derivative.
 const char* const kFaceFragment = MB_FOG_GLSL R"(
 in vec3 vWorldPos;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vCheek;
 flat in int vExpression;
+uniform sampler2D uFaceSheet;
+uniform vec2 uFaceSheetInfo;  // cells across, distance range in face units
 out vec4 fragColor;
 
-float Ellipse(vec2 p, vec2 r) {
-  float k = length(p / r);
-  return (k - 1.0) * min(r.x, r.y);
-}
-float Segment(vec2 p, vec2 a, vec2 b, float w) {
-  vec2 pa = p - a, ba = b - a;
-  float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
-  return length(pa - ba * h) - w;
-}
-// An arc of radius `r` and half-aperture `sc` (sin, cos) opening towards -y, stroked `w` wide.
-float Smile(vec2 p, vec2 sc, float r, float w) {
-  p.x = abs(p.x);
-  p.y = -p.y;
-  return ((sc.y * p.x > sc.x * p.y) ? length(p - sc * r) : abs(length(p) - r)) - w;
-}
 float Coverage(float d) { return clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0); }
 void Over(inout vec4 acc, vec3 color, float a) { acc = vec4(color * a, a) + acc * (1.0 - a); }
 
 void main() {
-  vec2 p = vUv * 2.0 - 1.0;
+  float cell = clamp(float(vExpression), 0.0, uFaceSheetInfo.x - 1.0);
+  // Sheet rows run from the top of the face down; the patch's v runs up.
+  vec3 s = texture(uFaceSheet, vec2((cell + vUv.x) / uFaceSheetInfo.x, 1.0 - vUv.y)).rgb;
+  float ink = (0.5 - s.r) * 2.0 * uFaceSheetInfo.y;
+  float highlight = (0.5 - s.g) * 2.0 * uFaceSheetInfo.y;
   vec4 acc = vec4(0.0);
-  // Cheeks: soft blush under the eyes.
-  float cheek = 1.0 - smoothstep(0.0, 0.2, Ellipse(vec2(abs(p.x) - 0.62, p.y + 0.14), vec2(0.17, 0.11)) + 0.08);
-  Over(acc, vCheek.rgb, cheek * vCheek.a);
-
-  vec2 e = vec2(abs(p.x) - 0.36, p.y - 0.14);
-  float eyes;
-  float mouth;
-  vec2 glint = vec2(0.05, 0.08);
-  if (vExpression == 1) {
-    // Squash: eyes pressed shut into chevrons, a wide open grin.
-    eyes = min(Segment(e, vec2(-0.09, 0.1), vec2(0.07, 0.0), 0.045), Segment(e, vec2(0.07, 0.0), vec2(-0.09, -0.1), 0.045));
-    vec2 m = vec2(p.x, p.y + 0.2);
-    mouth = max(Ellipse(m, vec2(0.26, 0.2)), m.y);
-  } else if (vExpression == 2) {
-    // Stretch: tall surprised eyes and a little round mouth.
-    eyes = Ellipse(e - vec2(0.0, 0.04), vec2(0.1, 0.22));
-    mouth = Ellipse(vec2(p.x, p.y + 0.3), vec2(0.08, 0.1));
-    glint = vec2(0.035, 0.12);
-  } else {
-    eyes = Ellipse(e, vec2(0.12, 0.17));
-    mouth = Smile(vec2(p.x, p.y + 0.08), vec2(0.78, 0.62), 0.2, 0.035);
-  }
-  Over(acc, vColor.rgb, Coverage(min(eyes, mouth)) * vColor.a);
-  if (vExpression != 1) {
-    float g = Ellipse(e - vec2(0.0, 0.04) - glint, vec2(0.045, 0.055));
-    Over(acc, vec3(1.0), Coverage(g) * vColor.a);
-  }
+  Over(acc, vCheek.rgb, s.b * vCheek.a);
+  Over(acc, vColor.rgb, Coverage(ink) * vColor.a);
+  Over(acc, vec3(1.0), Coverage(highlight) * vColor.a);
   float fog = FogFactor(vWorldPos);
   fragColor = vec4(mix(acc.rgb, uFogColor * acc.a, fog), acc.a);
 }

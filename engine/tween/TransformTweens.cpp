@@ -7,33 +7,38 @@
 
 namespace mb {
 
-Tween TweenManager::AxisTween(Transform& transform, int axis, bool world, bool scale, float value, float duration) {
+Tween TweenManager::AxisTween(Transform& transform, AxisTarget target, Axis axis, float value, float duration) {
   Transform* t = &transform;
+  const int i = static_cast<int>(axis);
   Tween tween;
-  if (scale) {
-    tween = Float([t, axis] { return t->LocalScale()[axis]; },
-                  [t, axis](float v) {
-                    Vec3 s = t->LocalScale();
-                    s[axis] = v;
-                    t->SetLocalScale(s);
-                  },
-                  value, duration);
-  } else if (world) {
-    tween = Float([t, axis] { return t->Position()[axis]; },
-                  [t, axis](float v) {
-                    Vec3 p = t->Position();
-                    p[axis] = v;
-                    t->SetPosition(p);
-                  },
-                  value, duration);
-  } else {
-    tween = Float([t, axis] { return t->LocalPosition()[axis]; },
-                  [t, axis](float v) {
-                    Vec3 p = t->LocalPosition();
-                    p[axis] = v;
-                    t->SetLocalPosition(p);
-                  },
-                  value, duration);
+  switch (target) {
+    case AxisTarget::LocalScale:
+      tween = Float([t, i] { return t->LocalScale()[i]; },
+                    [t, i](float v) {
+                      Vec3 s = t->LocalScale();
+                      s[i] = v;
+                      t->SetLocalScale(s);
+                    },
+                    value, duration);
+      break;
+    case AxisTarget::WorldPosition:
+      tween = Float([t, i] { return t->Position()[i]; },
+                    [t, i](float v) {
+                      Vec3 p = t->Position();
+                      p[i] = v;
+                      t->SetPosition(p);
+                    },
+                    value, duration);
+      break;
+    case AxisTarget::LocalPosition:
+      tween = Float([t, i] { return t->LocalPosition()[i]; },
+                    [t, i](float v) {
+                      Vec3 p = t->LocalPosition();
+                      p[i] = v;
+                      t->SetLocalPosition(p);
+                    },
+                    value, duration);
+      break;
   }
   return tween.SetLink(transform.GetGameObject());
 }
@@ -43,14 +48,8 @@ Tween TweenManager::Move(Transform& transform, Vec3 worldPosition, float duratio
   return Vector3([t] { return t->Position(); }, [t](Vec3 v) { t->SetPosition(v); }, worldPosition, duration)
       .SetLink(transform.GetGameObject());
 }
-Tween TweenManager::MoveX(Transform& transform, float x, float duration) {
-  return AxisTween(transform, 0, true, false, x, duration);
-}
-Tween TweenManager::MoveY(Transform& transform, float y, float duration) {
-  return AxisTween(transform, 1, true, false, y, duration);
-}
-Tween TweenManager::MoveZ(Transform& transform, float z, float duration) {
-  return AxisTween(transform, 2, true, false, z, duration);
+Tween TweenManager::Move(Transform& transform, Axis axis, float worldValue, float duration) {
+  return AxisTween(transform, AxisTarget::WorldPosition, axis, worldValue, duration);
 }
 
 Tween TweenManager::LocalMove(Transform& transform, Vec3 localPosition, float duration) {
@@ -59,14 +58,8 @@ Tween TweenManager::LocalMove(Transform& transform, Vec3 localPosition, float du
                  duration)
       .SetLink(transform.GetGameObject());
 }
-Tween TweenManager::LocalMoveX(Transform& transform, float x, float duration) {
-  return AxisTween(transform, 0, false, false, x, duration);
-}
-Tween TweenManager::LocalMoveY(Transform& transform, float y, float duration) {
-  return AxisTween(transform, 1, false, false, y, duration);
-}
-Tween TweenManager::LocalMoveZ(Transform& transform, float z, float duration) {
-  return AxisTween(transform, 2, false, false, z, duration);
+Tween TweenManager::LocalMove(Transform& transform, Axis axis, float localValue, float duration) {
+  return AxisTween(transform, AxisTarget::LocalPosition, axis, localValue, duration);
 }
 
 Tween TweenManager::LocalScale(Transform& transform, Vec3 scale, float duration) {
@@ -77,14 +70,8 @@ Tween TweenManager::LocalScale(Transform& transform, Vec3 scale, float duration)
 Tween TweenManager::LocalScale(Transform& transform, float uniformScale, float duration) {
   return LocalScale(transform, Vec3{uniformScale, uniformScale, uniformScale}, duration);
 }
-Tween TweenManager::LocalScaleX(Transform& transform, float x, float duration) {
-  return AxisTween(transform, 0, false, true, x, duration);
-}
-Tween TweenManager::LocalScaleY(Transform& transform, float y, float duration) {
-  return AxisTween(transform, 1, false, true, y, duration);
-}
-Tween TweenManager::LocalScaleZ(Transform& transform, float z, float duration) {
-  return AxisTween(transform, 2, false, true, z, duration);
+Tween TweenManager::LocalScale(Transform& transform, Axis axis, float value, float duration) {
+  return AxisTween(transform, AxisTarget::LocalScale, axis, value, duration);
 }
 
 Tween TweenManager::LocalRotate(Transform& transform, Vec3 euler, float duration) {

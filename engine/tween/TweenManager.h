@@ -32,6 +32,9 @@ namespace mb {
 class Transform;
 class World;
 
+// An axis of a transform's position or scale, for the one-axis shortcuts.
+enum class Axis : uint8_t { X, Y, Z };
+
 namespace detail {
 struct TweenNode;
 struct TweenCold;
@@ -109,20 +112,15 @@ class TweenManager {
   mb::Sequence Sequence();
 
   // ---- transform shortcuts: linked to the transform's object ----
+  // The one-axis forms drive that axis alone: the other two stay free for others (the player walks on
+  // while it rises).
   Tween Move(Transform& transform, Vec3 worldPosition, float duration);
-  // One world axis; the other two stay free for others (the player walks on while it rises).
-  Tween MoveX(Transform& transform, float x, float duration);
-  Tween MoveY(Transform& transform, float y, float duration);
-  Tween MoveZ(Transform& transform, float z, float duration);
+  Tween Move(Transform& transform, Axis axis, float worldValue, float duration);
   Tween LocalMove(Transform& transform, Vec3 localPosition, float duration);
-  Tween LocalMoveX(Transform& transform, float x, float duration);
-  Tween LocalMoveY(Transform& transform, float y, float duration);
-  Tween LocalMoveZ(Transform& transform, float z, float duration);
+  Tween LocalMove(Transform& transform, Axis axis, float localValue, float duration);
   Tween LocalScale(Transform& transform, Vec3 scale, float duration);
   Tween LocalScale(Transform& transform, float uniformScale, float duration);
-  Tween LocalScaleX(Transform& transform, float x, float duration);
-  Tween LocalScaleY(Transform& transform, float y, float duration);
-  Tween LocalScaleZ(Transform& transform, float z, float duration);
+  Tween LocalScale(Transform& transform, Axis axis, float value, float duration);
   // Interpolates euler angles (degrees) from the start's to `euler` and sets the rotation at every
   // step, so the whole angle is turned: 720 on y makes two full turns.
   Tween LocalRotate(Transform& transform, Vec3 euler, float duration);
@@ -155,6 +153,8 @@ class TweenManager {
     uint32_t generation;
   };
   enum class Placement : uint8_t { Append, Join, Insert };
+  // What a one-axis shortcut drives (a transform's scale is only ever set locally).
+  enum class AxisTarget : uint8_t { WorldPosition, LocalPosition, LocalScale };
 
   template <class Get>
   static detail::ValueGetter ColorGetter(Get&& getter) {
@@ -174,7 +174,7 @@ class TweenManager {
 
   Tween MakeValue(detail::ValueKind kind, detail::ValueGetter getter, detail::ValueSetter setter, const float* to,
                   float duration);
-  Tween AxisTween(Transform& transform, int axis, bool world, bool scale, float value, float duration);
+  Tween AxisTween(Transform& transform, AxisTarget target, Axis axis, float value, float duration);
 
   detail::TweenNode& NodeAt(uint32_t index) const;
   detail::TweenCold& ColdAt(uint32_t index) const;

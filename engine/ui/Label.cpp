@@ -40,6 +40,12 @@ struct Item {
   float width = 0;
 };
 
+// Items [begin, end) on one line, its width and its largest size.
+struct Line {
+  size_t begin, end;
+  float width, size;
+};
+
 uint32_t DecodeUtf8(const std::string& s, size_t& i) {
   auto c = static_cast<unsigned char>(s[i]);
   if (c < 0x80) {
@@ -81,77 +87,56 @@ std::string Attribute(const std::string& body, const std::string& key) {
 
 }  // namespace
 
+struct Label::Scratch {
+  std::vector<Item> items;
+  std::vector<Color> colors;  // the open <color> tags, innermost last
+  std::vector<float> sizes;   // the label's size, then the open <size> tags
+  std::vector<Line> lines;
+};
+
+// Kept between layouts, so a label whose text changes every frame (a counter rolling up) does not
+// allocate for its items and lines.
+Label::Scratch& Label::LayoutScratch() {
+  static thread_local Scratch scratch;
+  return scratch;
+}
+
 const std::vector<Label::LaidQuad>& Label::Layout(const Rect& rect, const Font& font, const SpriteAtlas& atlas) {
-  if (_cacheText == text && _cacheSize == fontSize && _cacheRect == rect && _cacheAlign == alignment &&
-      _cacheWrap == wrap && _cacheSpacing == lineSpacing)
-    return _quads;
+  if (LayoutIsCurrent(rect)) return _quads;
+  RememberLayoutInputs(rect);
+  Scratch& scratch = LayoutScratch();
+  ReadItems(scratch, font, atlas);
+  BreakLines(scratch, rect.width);
+  PlaceLines(scratch, rect, font);
+  return _quads;
+}
+
+bool Label::LayoutIsCurrent(const Rect& rect) const {
+  return _cacheText == text && _cacheSize == fontSize && _cacheRect == rect && _cacheAlign == alignment &&
+         _cacheWrap == wrap && _cacheSpacing == lineSpacing;
+}
+
+void Label::RememberLayoutInputs(const Rect& rect) {
   _cacheText = text;
   _cacheSize = fontSize;
   _cacheRect = rect;
   _cacheAlign = alignment;
   _cacheWrap = wrap;
   _cacheSpacing = lineSpacing;
-  _quads.clear();
-  _plain.clear();
+}
 
-  // 1. Items with their styles.
-  // Scratch kept between layouts, so a label whose text changes every frame (a counter rolling up)
-  // does not allocate for them.
-  static thread_local std::vector<Item> items;
-  static thread_local std::vector<Color> colors;
-  static thread_local std::vector<float> sizes;
+void Label::ReadItems(Scratch& scratch, const Font& font, const SpriteAtlas& atlas) {
+  auto& items = scratch.items;
   items.clear();
-  colors.clear();
-  sizes.assign(1, fontSize);
-  const float bake = Font::kBakeSize;
+  scratch.colors.clear();
+  scratch.sizes.assign(1, fontSize);
+  _plain.clear();
   for (size_t i = 0; i < text.size();) {
     if (text[i] == '<') {
       size_t close = text.find('>', i);
-      if (close != std::string::npos) {
-        std::string body = text.substr(i + 1, close - i - 1);
-        bool handled = true;
-        if (body.rfind("sprite", 0) == 0) {
-          std::string name = Attribute(body, "sprite");
-          if (name.empty()) name = Attribute(body, "name");
-          const mb::Sprite* s = atlas.Find(name);
-          if (s) {
-            Item it{Item::Sprite};
-            it.sprite = s;
-            it.size = sizes.back();
-            it.width = sizes.back() * 1.1f;
-            items.push_back(it);
-            AppendUtf8(_plain, 0xFFFC);
-          } else {
-            handled = false;
-          }
-        } else if (body.rfind("color=", 0) == 0) {
-          Color c;
-          if (Color::FromHex(body.substr(6).c_str(), c))
-            colors.push_back(c);
-          else
-            handled = false;
-        } else if (body == "/color") {
-          if (!colors.empty()) colors.pop_back();
-        } else if (body.rfind("size=", 0) == 0) {
-          std::string v = body.substr(5);
-          char* end = nullptr;
-          float n = std::strtof(v.c_str(), &end);
-          if (end && *end == '%')
-            sizes.push_back(fontSize * n / 100.0f);
-          else if (end && *end == '\0' && n > 0)
-            sizes.push_back(n);
-          else
-            handled = false;
-        } else if (body == "/size") {
-          if (sizes.size() > 1) sizes.pop_back();
-        } else if (body == "b" || body == "/b") {
-        } else {
-          handled = false;
-        }
-        if (handled) {
-          i = close + 1;
-          continue;
-        }
+      if (close != std::string::npos && ApplyTag(text.substr(i + 1, close - i - 1), scratch, atlas)) {
+        i = close + 1;
+        continue;
       }
     }
     uint32_t cp = DecodeUtf8(text, i);
@@ -162,30 +147,71 @@ const std::vector<Label::LaidQuad>& Label::Layout(const Rect& rect, const Font& 
     }
     Item it{Item::Glyph};
     it.codepoint = cp;
-    it.size = sizes.back();
-    it.styled = !colors.empty();
-    if (it.styled) it.color = colors.back();
-    it.width = font.Get(cp).advance * it.size / bake;
+    it.size = scratch.sizes.back();
+    it.styled = !scratch.colors.empty();
+    if (it.styled) it.color = scratch.colors.back();
+    it.width = font.Get(cp).advance * it.size / Font::kBakeSize;
     items.push_back(it);
     AppendUtf8(_plain, cp);
   }
+}
 
-  // 2. Lines, breaking at spaces when wrapping.
-  struct Line {
-    size_t begin, end;
-    float width, size;
-  };
-  static thread_local std::vector<Line> lines;
+bool Label::ApplyTag(const std::string& body, Scratch& scratch, const SpriteAtlas& atlas) {
+  if (body.rfind("sprite", 0) == 0) {
+    std::string name = Attribute(body, "sprite");
+    if (name.empty()) name = Attribute(body, "name");
+    const mb::Sprite* s = atlas.Find(name);
+    if (!s) return false;
+    Item it{Item::Sprite};
+    it.sprite = s;
+    it.size = scratch.sizes.back();
+    it.width = scratch.sizes.back() * 1.1f;
+    scratch.items.push_back(it);
+    AppendUtf8(_plain, 0xFFFC);
+    return true;
+  }
+  if (body.rfind("color=", 0) == 0) {
+    Color c;
+    if (!Color::FromHex(body.substr(6).c_str(), c)) return false;
+    scratch.colors.push_back(c);
+    return true;
+  }
+  if (body == "/color") {
+    if (!scratch.colors.empty()) scratch.colors.pop_back();
+    return true;
+  }
+  if (body.rfind("size=", 0) == 0) {
+    std::string v = body.substr(5);
+    char* end = nullptr;
+    float n = std::strtof(v.c_str(), &end);
+    if (end && *end == '%')
+      scratch.sizes.push_back(fontSize * n / 100.0f);
+    else if (end && *end == '\0' && n > 0)
+      scratch.sizes.push_back(n);
+    else
+      return false;
+    return true;
+  }
+  if (body == "/size") {
+    if (scratch.sizes.size() > 1) scratch.sizes.pop_back();
+    return true;
+  }
+  return body == "b" || body == "/b";
+}
+
+void Label::BreakLines(Scratch& scratch, float width) const {
+  const auto& items = scratch.items;
+  auto& lines = scratch.lines;
   lines.clear();
   size_t start = 0;
   while (start <= items.size()) {
-    float w = 0, maxSize = fontSize * 0.0f;
+    float w = 0, maxSize = 0;
     size_t i = start, lastSpace = SIZE_MAX;
     float widthAtSpace = 0;
     for (; i < items.size(); ++i) {
       const Item& it = items[i];
       if (it.kind == Item::Newline) break;
-      if (wrap && rect.width > 0 && w + it.width > rect.width && i > start) {
+      if (wrap && width > 0 && w + it.width > width && i > start) {
         if (lastSpace != SIZE_MAX) {
           i = lastSpace;
           w = widthAtSpace;
@@ -199,29 +225,32 @@ const std::vector<Label::LaidQuad>& Label::Layout(const Rect& rect, const Font& 
       w += it.width;
     }
     for (size_t k = start; k < i; ++k) maxSize = std::max(maxSize, items[k].size);
-    if (maxSize <= 0) maxSize = sizes.front();
+    if (maxSize <= 0) maxSize = scratch.sizes.front();
     lines.push_back({start, i, w, maxSize});
     if (i >= items.size()) break;
     // Skip the newline or the space the line broke at.
     start = (items[i].kind == Item::Newline || (items[i].kind == Item::Glyph && items[i].codepoint == ' ')) ? i + 1 : i;
     if (start == items.size() && items[i].kind != Item::Newline) break;
   }
+}
 
-  // 3. Place lines in the rectangle.
+void Label::PlaceLines(const Scratch& scratch, const Rect& rect, const Font& font) {
+  _quads.clear();
+  const float bake = Font::kBakeSize;
   float lineFactor = font.LineHeight() / bake * lineSpacing;
   float total = 0;
-  for (const Line& l : lines) total += l.size * lineFactor;
+  for (const Line& l : scratch.lines) total += l.size * lineFactor;
   int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
   float top = row == 0 ? rect.y + rect.height : row == 1 ? rect.y + (rect.height + total) * 0.5f : rect.y + total;
   float y = top;
   float maxWidth = 0;
-  for (const Line& l : lines) {
+  for (const Line& l : scratch.lines) {
     float lineH = l.size * lineFactor;
     float baseline = y - l.size * font.Ascent() / bake;
     float x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.width - l.width) * 0.5f : rect.x + rect.width - l.width;
     maxWidth = std::max(maxWidth, l.width);
     for (size_t k = l.begin; k < l.end; ++k) {
-      const Item& it = items[k];
+      const Item& it = scratch.items[k];
       float s = it.size / bake;
       if (it.kind == Item::Glyph) {
         const Glyph& g = font.Get(it.codepoint);
@@ -240,7 +269,6 @@ const std::vector<Label::LaidQuad>& Label::Layout(const Rect& rect, const Font& 
     y -= lineH;
   }
   _extent = {maxWidth, total};
-  return _quads;
 }
 
 void Label::Populate(UiMeshBuilder& b, const Rect& rect, Color c, UiSystem& ui) {

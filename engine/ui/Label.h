@@ -53,6 +53,20 @@ class Label final : public Graphic {
   const std::string& PlainText() const { return _plain; }
 
  private:
+  // The layout's phases, in order; each reads what the one before it left in the scratch.
+  struct Scratch;
+  static Scratch& LayoutScratch();
+  bool LayoutIsCurrent(const Rect& rect) const;
+  void RememberLayoutInputs(const Rect& rect);
+  // The text as glyphs, sprites and newlines with their sizes and colours; also the plain text.
+  void ReadItems(Scratch& scratch, const Font& font, const SpriteAtlas& atlas);
+  // False for a tag that is not ours (or is malformed): it is then drawn as it stands.
+  bool ApplyTag(const std::string& body, Scratch& scratch, const SpriteAtlas& atlas);
+  // Lines of items, broken at spaces when wrapping within `width` (no limit when it is 0).
+  void BreakLines(Scratch& scratch, float width) const;
+  // Quads for the lines, aligned in the rectangle; also the extent.
+  void PlaceLines(const Scratch& scratch, const Rect& rect, const Font& font);
+
   std::vector<LaidQuad> _quads;
   std::string _cacheText;
   float _cacheSize = -1, _cacheSpacing = -1;

@@ -83,11 +83,11 @@ void Toggle::Awake() {
   ApplyGraphic();
 }
 
-void Toggle::SetIsOn(bool on, bool notify) {
+void Toggle::SetIsOn(bool on, ToggleNotify notify) {
   if (_isOn == on) return;
   _isOn = on;
   ApplyGraphic();
-  if (notify) onValueChanged.Invoke(on);
+  if (notify == ToggleNotify::Publish) onValueChanged.Invoke(on);
 }
 
 void Toggle::OnClick() {

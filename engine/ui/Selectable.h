@@ -2,6 +2,8 @@
 // press that turns into a drag of a scroll view is cancelled instead of clicked.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Object.h"
 #include "engine/reactive/Reactive.h"
 #include "engine/ui/Graphic.h"
@@ -47,14 +49,17 @@ class Button final : public Selectable {
   Subject<Unit> _clicks;
 };
 
+// Whether a toggle's change reaches its onValueChanged listeners and bindings.
+enum class ToggleNotify : uint8_t { Publish, Silent };
+
 class Toggle final : public Selectable {
  public:
   Ref<Graphic> graphic;  // shown while on
   UiEvent onValueChanged;
 
   bool IsOn() const { return _isOn; }
-  // Publishes the change when it changes (and notify is true).
-  void SetIsOn(bool on, bool notify = true);
+  // Publishes a change (unless Silent); setting the value it has does nothing.
+  void SetIsOn(bool on, ToggleNotify notify = ToggleNotify::Publish);
   void Awake() override;
   void OnClick() override;
 

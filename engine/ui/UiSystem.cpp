@@ -325,7 +325,6 @@ void UiSystem::PointerDown(int id, Vec2 pos) {
   GameObject* hit = Raycast(pos);
   slot->overUi = hit != nullptr;
   if (!hit) return;
-  slot->pressHit = hit->Id();
   for (GameObject* g = hit; g; g = g->Parent()) {
     const UiParts parts = _index.Parts(*g);
     if (!slot->pressTarget.IsValid())

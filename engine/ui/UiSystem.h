@@ -58,6 +58,7 @@ class UiSystem {
   const UiDrawList& DrawList() const { return _drawList; }
   const UiTexture& Texture(UiTextureId id) const;
   const SpriteAtlas& Atlas() const { return _atlas; }
+  SpriteAtlas& Atlas() { return _atlas; }  // a game adds its icons at start-up
   const Font& GetFont() const { return _font; }
 
   // Runs layout and the draw list now (tests; the frame does it at FrameStage::Late).
@@ -96,7 +97,6 @@ class UiSystem {
     Vec2 lastPosition{};
     ObjectId pressTarget{};
     ObjectId dragTarget{};
-    ObjectId pressHit{};
   };
 
   void ProcessPointers();

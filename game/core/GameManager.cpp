@@ -4,12 +4,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/tween/TweenManager.h"
+#include "game/core/Analytics.h"
+#include "game/core/StartupServices.h"
 #include "game/persistence/RemoteSettings.h"
 #include "game/persistence/SaveData.h"
-#include "game/services/LogManager.h"
-#include "game/services/ReminderScheduler.h"
-#include "game/services/SocialSdkInitializer.h"
-#include "game/services/TrackingConsent.h"
 
 namespace mallowby {
 
@@ -17,7 +15,6 @@ MB_REGISTER_COMPONENT(GameManager, [](mb::TypeBuilder<GameManager>& t) {
   t.Field("systemTemplates", &GameManager::systemTemplates);
   t.Field("isAd", &GameManager::isAd);
   t.Field("isNum", &GameManager::isNum);
-  t.Field("isBack", &GameManager::isBack);
 });
 
 namespace {
@@ -26,15 +23,14 @@ constexpr size_t kTweenCapacity = 200;
 constexpr size_t kSequenceCapacity = 312;
 }  // namespace
 
-GameManager::GameManager() = default;
-GameManager::~GameManager() = default;
-
 void GameManager::Start() {
   mb::World& world = GetWorld();
   // Native-memory leak detection is the sanitizer build's business here, not a runtime switch.
   world.GetTime().targetFrameRate = world.App().refreshRate;
-  _socialInit = std::make_unique<SocialSdkInitializer>();
-  _socialInit->Initialize();
+  if (auto* services = world.Get<StartupServices>())
+    services->InitializeAttribution();
+  else
+    mb::Log::Warning("[GameManager] No ServicesManager: attribution, tracking consent and the reminder stay off");
   world.SurviveSceneLoads(GetGameObject());
   if (auto* tweens = world.Get<mb::TweenManager>()) tweens->SetCapacity(kTweenCapacity, kSequenceCapacity);
   RequestATT();
@@ -43,12 +39,18 @@ void GameManager::Start() {
     if (mb::GameObject* g = world.Instantiate(t)) _instancedSystemObjects.emplace_back(g);
   }
   InitLocalPush();
-  if (auto* log = LogManager::Instance()) log->ABTest(RemoteSettings::Client().GetString("test_variant_name", ""));
+  if (auto* log = world.Get<Analytics>()) log->ABTest(RemoteSettings::Client().GetString("test_variant_name", ""));
 }
 
-void GameManager::RequestATT() { TrackingConsent::Request(); }
-void GameManager::InitLocalPush() { ReminderScheduler::Reschedule(); }
-void GameManager::ActivateAdvertiserTracking() { TrackingConsent::ActivateAdvertiserTracking(); }
+void GameManager::RequestATT() {
+  if (auto* services = GetWorld().Get<StartupServices>()) services->RequestTrackingConsent();
+}
+void GameManager::InitLocalPush() {
+  if (auto* services = GetWorld().Get<StartupServices>()) services->RescheduleReminder();
+}
+void GameManager::ActivateAdvertiserTracking() {
+  if (auto* services = GetWorld().Get<StartupServices>()) services->ActivateAdvertiserTracking();
+}
 
 // Runs on both transitions, whatever the argument: the file is written when the app goes to the
 // background and again when it comes back.

@@ -1,4 +1,4 @@
-// Build settings into the save store and the remote-settings fetch.
+// Build settings into the save store's configuration and the remote-settings fetch's options.
 #include "game/core/GameSetup.h"
 
 #include <filesystem>
@@ -6,17 +6,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
-#include "game/persistence/RemoteSettings.h"
-#include "game/persistence/SaveData.h"
+#include "game/art/GameArt.h"
+#include "game/persistence/SessionStores.h"
 
 namespace mallowby {
 
 namespace {
-RemoteConfigOptions& Options() {
-  static RemoteConfigOptions options;
-  return options;
-}
-
 bool IsCipherText(const std::string& s) {
   if (s.size() != 16) return false;
   for (unsigned char c : s)
@@ -25,10 +20,11 @@ bool IsCipherText(const std::string& s) {
 }
 }  // namespace
 
-const RemoteConfigOptions& GameSetup::RemoteOptions() { return Options(); }
+const RemoteConfigOptions& GameSetup::RemoteOptions() { return SessionStores::Active().RemoteOptions(); }
 
-void GameSetup::Apply(mb::World& world, const GameOptions& options) {
+GameSettings GameSetup::Read(mb::World& world, const GameOptions& options) {
   namespace fs = std::filesystem;
+  RegisterGameArt(world);
   mb::AppInfo& app = world.App();
   mb::Settings settings;
   std::string error;
@@ -52,7 +48,6 @@ void GameSetup::Apply(mb::World& world, const GameOptions& options) {
   if (!loaded || !IsCipherText(save.cipherKey) || !IsCipherText(save.cipherIv)) save.directory.clear();
   if (loaded && app.dataDirectory.empty())
     mb::Log::Error("[GameSetup] No data directory is set; the save stays in memory");
-  SaveData::Configure(std::move(save));
 
   RemoteConfigOptions remote;
   remote.source = options.remoteConfigOverride.empty() ? settings.GetString("remoteConfigUrl", "")
@@ -60,8 +55,7 @@ void GameSetup::Apply(mb::World& world, const GameOptions& options) {
   remote.environmentId = app.developmentBuild ? settings.GetString("remoteConfigEnvironmentDevelopment", "")
                                               : settings.GetString("remoteConfigEnvironmentRelease", "");
   if (!app.dataDirectory.empty()) remote.cacheFile = (fs::path(app.dataDirectory) / kRemoteCacheFile).string();
-  Options() = std::move(remote);
-  RemoteSettings::Reset();
+  return {std::move(save), std::move(remote)};
 }
 
 }  // namespace mallowby

@@ -1,6 +1,6 @@
-// What an entry point does once it has built mb::Engine and set AppInfo.dataDirectory: reads the
-// build settings (<assets>/settings/build.json), configures the save store and the remote-settings
-// fetch, and starts a fresh game session (a new save store and a new remote client).
+// What a game session is set up with: the build settings (<assets>/settings/build.json) read into the
+// world's AppInfo (names, version), the game's art registered with the world, and from both the
+// save store's configuration and the remote-settings fetch's options.
 //
 // Missing or bad settings give one log line and safe defaults: without a usable cipher key or data
 // directory the save store keeps its values in memory only; without an address no fetch is made and
@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "game/persistence/SaveData.h"
 #include "game/platform/RemoteConfigClient.h"
 
 namespace mb {
@@ -23,10 +24,17 @@ struct GameOptions {
   std::string remoteConfigOverride;
 };
 
+// The stores' settings of one session.
+struct GameSettings {
+  SaveDataConfig save;
+  RemoteConfigOptions remote;
+};
+
 class GameSetup {
  public:
-  static void Apply(mb::World& world, const GameOptions& options = {});
-  // The fetch options of this session (read by the boot scene's remote settings).
+  // Called once the entry point has built mb::Engine and set AppInfo.dataDirectory (GameSession does).
+  static GameSettings Read(mb::World& world, const GameOptions& options = {});
+  // The fetch options of the current session (read by the boot scene's remote settings).
   static const RemoteConfigOptions& RemoteOptions();
   // The cache of the last fresh remote settings, in the data directory.
   static constexpr const char* kRemoteCacheFile = "remote-settings.cache.json";

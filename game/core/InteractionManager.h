@@ -10,7 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/reactive/Reactive.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 
 namespace mallowby {
 

@@ -7,17 +7,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "game/core/CoinLedger.h"
 #include "game/core/PlayManager.h"
-#include "game/economy/CoinManager.h"
+#include "game/core/ScreenRouter.h"
 #include "game/persistence/RemoteSettings.h"
 #include "game/persistence/SaveData.h"
-#include "game/ui/UIManager.h"
 
 namespace mallowby {
 
 MB_REGISTER_COMPONENT(LevelManager, [](mb::TypeBuilder<LevelManager>& t) {
   t.Field("sceneNamesA", &LevelManager::_sceneNamesA);
-  t.Field("sceneNamesB", &LevelManager::_sceneNamesB);
 });
 
 namespace {
@@ -185,7 +184,7 @@ void LevelManager::Save(const LevelData& currentData) {
   }
   _dataList[static_cast<size_t>(_currentLevel)].Merge(currentData);
   SaveData::Savedatabase().SetJsonString("LevelDataList", LevelData::ListToJson(_dataList));
-  if (auto* coins = CoinManager::Instance()) SaveData::SetInt("OwnedCoin", coins->OwnedCoin.Value());
+  if (auto* coins = GetWorld().Get<CoinLedger>()) SaveData::SetInt("OwnedCoin", coins->Balance());
   SaveData::Save();
 }
 
@@ -200,7 +199,7 @@ void LevelManager::CompleteAll() {
   SaveData::Savedatabase().SetJsonString("LevelDataList", LevelData::ListToJson(_dataList));
   SaveData::Save();
   LoadCurrentLevel();
-  if (auto* ui = UIManager::Instance()) ui->ShowHomeUI();
+  if (auto* screens = GetWorld().Get<ScreenRouter>()) screens->ShowHomeUI();
 }
 
 void LevelManager::Clear() {
@@ -208,7 +207,7 @@ void LevelManager::Clear() {
   SaveData::Clear();
   ReadStoredData();
   LoadLevel(0);
-  if (auto* ui = UIManager::Instance()) ui->ShowHomeUI();
+  if (auto* screens = GetWorld().Get<ScreenRouter>()) screens->ShowHomeUI();
 }
 
 }  // namespace mallowby

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/reactive/Reactive.h"
-#include "game/core/LevelData.h"
-#include "game/core/Singleton.h"
+#include "game/base/LevelData.h"
+#include "game/base/Singleton.h"
 
 namespace mb {
 class SceneOperation;
@@ -19,11 +19,10 @@ namespace mallowby {
 
 class LevelManager final : public Singleton<LevelManager> {
  public:
-  // Scene-set: the built-in level list (used when the remote list names none of our scenes), and a
-  // second list that nothing selects.
+  // Scene-set: the built-in level list (used when the remote list names none of our scenes).
   std::vector<std::string> _sceneNamesA;
-  std::vector<std::string> _sceneNamesB;
-  // Progress of the oldest level load in flight, 0 to 1.
+  // Progress of the oldest level load in flight, 0 to 1: what the loading overlay's bar will follow
+  // once it has one (the overlay's look is static for now).
   mb::Observable<float> LoadingProgress{0};
 
   int currentLevel() const { return _currentLevel; }

@@ -9,15 +9,15 @@
 #include "engine/core/World.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/UiEvent.h"
+#include "game/core/AdPlacements.h"
+#include "game/core/Analytics.h"
+#include "game/core/CoinLedger.h"
 #include "game/core/GameManager.h"
 #include "game/core/InteractionManager.h"
 #include "game/core/LevelManager.h"
 #include "game/core/StageManager.h"
-#include "game/economy/AdManager.h"
-#include "game/economy/CoinManager.h"
 #include "game/persistence/RemoteSettings.h"
 #include "game/persistence/StoredValues.h"
-#include "game/services/LogManager.h"
 
 namespace mallowby {
 
@@ -52,7 +52,7 @@ void PlayManager::Start() {
   } else {
     mb::Log::Error("[PlayManager] No InteractionManager: touches cannot start a run");
   }
-  if (auto* log = LogManager::Instance()) {
+  if (auto* log = GetWorld().Get<Analytics>()) {
     log->GameStart();
     if (CurrentLevel() == 0 && !LevelCleared(0)) log->TutorialStart();
   }
@@ -68,12 +68,12 @@ void PlayManager::UpdateState(GameState state) {
 }
 
 void PlayManager::StartGame() {
-  if (auto* log = LogManager::Instance()) log->LevelStart(CurrentLevel());
+  if (auto* log = GetWorld().Get<Analytics>()) log->LevelStart(CurrentLevel());
   if (!StoredRequestedAte())
     if (auto* gm = GameManager::Instance()) gm->ActivateAdvertiserTracking();
   UpdateState(GameState::Playing);
   if (auto* stage = StageManager::Instance()) stage->StartGame();
-  if (auto* coins = CoinManager::Instance()) coins->StartGame();
+  if (auto* coins = GetWorld().Get<CoinLedger>()) coins->StartGame();
   // The camera rig reads the play state itself; the stage reframes it for the size.
   OwnedKey = 0;
   CurrentStar = 0;
@@ -98,8 +98,8 @@ void PlayManager::EndGame() {
   mb::Time& time = GetWorld().GetTime();
   if (time.timeScale < 1) time.timeScale = 1;
   ShowInterstitialAd(_currentGameState == GameState::Goal);
-  auto* log = LogManager::Instance();
-  auto* coins = CoinManager::Instance();
+  auto* log = GetWorld().Get<Analytics>();
+  auto* coins = GetWorld().Get<CoinLedger>();
   auto* haptics = GetWorld().Get<mb::Haptics>();
   const int level = CurrentLevel();
   if (_currentGameState == GameState::Playing) {
@@ -112,7 +112,7 @@ void PlayManager::EndGame() {
     if (haptics) haptics->Warning();
   } else if (_currentGameState == GameState::Goal) {
     if (log) {
-      log->LevelComplete(level, coins ? coins->bonusRate : 1, CurrentStar.Value());
+      log->LevelComplete(level, coins ? coins->BonusRate() : 1, CurrentStar.Value());
       if (level == 1 && !LevelCleared(1)) log->TutorialComplete();
     }
     UpdateState(GameState::Success);
@@ -141,7 +141,7 @@ void PlayManager::ShowInterstitialAd(bool isGoal) {
   const auto now = Clock::now();
   const double since = std::chrono::duration<double>(now - _adTimeStamp).count();
   if (!IsInterstitialDue(since, span, CurrentLevel(), startLevel, isGoal, whenFail)) return;
-  if (auto* ads = AdManager::Instance()) ads->ShowAd(AdName::Interstitial);
+  if (auto* ads = GetWorld().Get<AdPlacements>()) ads->ShowInterstitial();
   _adTimeStamp = now;
 }
 
@@ -157,14 +157,14 @@ mb::Routine PlayManager::RetryForAd() {
 // A continue resumes a failed run only.
 void PlayManager::SkipGame() {
   if (_currentGameState != GameState::GameOver) return;
-  if (auto* log = LogManager::Instance()) log->ContinueGame(CurrentLevel());
+  if (auto* log = GetWorld().Get<Analytics>()) log->ContinueGame(CurrentLevel());
   UpdateState(GameState::Playing);
   if (auto* stage = StageManager::Instance()) stage->SkipGame();
   if (auto* haptics = GetWorld().Get<mb::Haptics>()) haptics->LightTap();
 }
 
 void PlayManager::RetryGame() {
-  if (auto* log = LogManager::Instance()) log->RetryGame(CurrentLevel());
+  if (auto* log = GetWorld().Get<Analytics>()) log->RetryGame(CurrentLevel());
 }
 
 void PlayManager::Loading() { UpdateState(GameState::Loading); }
@@ -172,7 +172,7 @@ void PlayManager::Home() { UpdateState(GameState::Menu); }
 void PlayManager::CharacterSelect() { UpdateState(GameState::CharacterSelect); }
 
 void PlayManager::Next() {
-  if (auto* log = LogManager::Instance()) log->NextGame(CurrentLevel());
+  if (auto* log = GetWorld().Get<Analytics>()) log->NextGame(CurrentLevel());
 }
 
 int PlayManager::FogColorIndex(int currentLevel, int count) {
@@ -188,8 +188,7 @@ void PlayManager::FogColor() {
     mb::Log::Error("[PlayManager] No fog colours are set; the level keeps its own look");
     return;
   }
-  _appliedFog = _fogColors[static_cast<size_t>(index)];
-  if (auto* look = GetWorld().Get<mb::RenderSettings>()) look->fogColor = _appliedFog;
+  if (auto* look = GetWorld().Get<mb::RenderSettings>()) look->fogColor = _fogColors[static_cast<size_t>(index)];
   if (static_cast<size_t>(index) >= _skyColors.size()) {
     mb::Log::Error("[PlayManager] Fewer sky colours than fog colours; the sky keeps its colour");
     return;

@@ -11,8 +11,8 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Serialization.h"
 #include "engine/reactive/Reactive.h"
-#include "game/core/GameState.h"
-#include "game/core/Singleton.h"
+#include "game/base/GameState.h"
+#include "game/base/Singleton.h"
 
 namespace mallowby {
 
@@ -23,6 +23,7 @@ class PlayManager final : public Singleton<PlayManager> {
   // The course length of the current level (goal x minus the player's start x), set by the stage.
   float totalDistance = 0;
   mb::Observable<int> CurrentStar{0};
+  // Keys picked up in this run; reset when a run starts. Nothing raises it yet: a key only vanishes.
   mb::Observable<int> OwnedKey{0};
   mb::Observable<float> CurrentDistance{0};
   // The player's size; the single authority for it.
@@ -48,9 +49,8 @@ class PlayManager final : public Singleton<PlayManager> {
   void Home();
   void CharacterSelect();
   void Next();
+  // Colours the level's fog and sky by its colour step (render settings and main camera, when present).
   void FogColor();
-  // The last fog colour FogColor chose (also applied to the render settings when a level has them).
-  mb::Color AppliedFogColor() const { return _appliedFog; }
 
   // The pacing rule: a request is due when more than `spanSeconds` passed since the last one, the
   // level is at least `startLevel`, and the run reached the goal or failed runs may show one.
@@ -73,7 +73,6 @@ class PlayManager final : public Singleton<PlayManager> {
   State _state{GameState::Menu, GameState::Menu};
   mb::Subject<State> _onGameStateChanged;
   Clock::time_point _adTimeStamp{};
-  mb::Color _appliedFog{};
   bool _published = false;
 };
 

@@ -7,9 +7,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Serialization.h"
+#include "game/core/BootScreen.h"
 #include "game/core/GameSetup.h"
 #include "game/persistence/RemoteSettings.h"
-#include "game/ui/UIBootingController.h"
 
 namespace mallowby {
 
@@ -43,7 +43,7 @@ void RemoteConfig::ApplyRemoteSettings(ConfigOrigin origin) {
     case ConfigOrigin::Cached: mb::Log::Info("Cached : " + testKey); break;
     case ConfigOrigin::Default: mb::Log::Info("Default : " + testKey); break;
   }
-  if (auto* boot = GetGameObject().GetComponent<UIBootingController>())
+  if (auto* boot = GetGameObject().GetComponent<BootScreen>())
     boot->StartLoad();
   else
     mb::Log::Error("[RemoteConfig] No boot screen on \"" + GetGameObject().Name() + "\"; the boot stops here");

@@ -11,10 +11,6 @@ enum class ConfigOrigin;
 
 class RemoteConfig final : public mb::Component {
  public:
-  // Sent with the fetch; they carry nothing.
-  struct UserAttributes {};
-  struct AppAttributes {};
-
   void InitRemoteSettings();
   void ApplyRemoteSettings(ConfigOrigin origin);
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Serialization.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 
 namespace mallowby {
 

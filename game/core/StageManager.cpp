@@ -8,13 +8,11 @@
 #include "engine/core/Serialization.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "game/base/TagsAndLayers.h"
+#include "game/core/AdPlacements.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
-#include "game/economy/AdManager.h"
-#include "game/gameplay/BlobController.h"
-#include "game/gameplay/CameraController.h"
-#include "game/gameplay/PlayerController.h"
 #include "game/persistence/SaveData.h"
 
 namespace mallowby {
@@ -25,14 +23,11 @@ MB_REGISTER_COMPONENT(StageManager, [](mb::TypeBuilder<StageManager>& t) {
   t.Field("player", &StageManager::_player);
 });
 
-PlayerController* StageManager::playerController() const { return _playerController.Get(); }
-CameraController* StageManager::cameraController() const { return _cameraController.Get(); }
-
 float StageManager::biggerAmount() const {
   float amount = 0;
   if (!_blobs) return amount;
   for (const mb::Transform* child : _blobs->GetTransform().Children())
-    if (child->GetGameObject().CompareTag("ItemBigger")) amount += child->LocalScale().x;
+    if (child->GetGameObject().CompareTag(tags::kItemBigger)) amount += child->LocalScale().x;
   return amount;
 }
 
@@ -47,22 +42,22 @@ void StageManager::Start() {
     pm->FogColor();
   }
   if (_player) {
-    _playerController = _player->GetComponent<PlayerController>();
+    _playerController = _player->GetComponent<StagePlayer>();
     if (!_playerController) mb::Log::Error("[StageManager] The player object has no PlayerController");
   } else {
     mb::Log::Error("[StageManager] The stage has no player object");
   }
-  if (mb::Camera* camera = mb::Camera::Main(GetWorld())) _cameraController = camera->GetGameObject().GetComponent<CameraController>();
+  if (mb::Camera* camera = mb::Camera::Main(GetWorld())) _cameraController = camera->GetGameObject().GetComponent<StageCamera>();
   if (!_cameraController) mb::Log::Warning("[StageManager] The main camera has no CameraController; size changes do not reframe");
   if (auto* gm = GameManager::Instance(); gm && gm->isNum) ShowPlayerSize();
   ChangeCharacters(SaveData::GetString("CurrentCharacter", ""));
   if (auto* lm = LevelManager::Instance(); lm && lm->currentLevel() == 1)
-    if (auto* ads = AdManager::Instance()) ads->ShowBanner();
+    if (auto* ads = GetWorld().Get<AdPlacements>()) ads->ShowBanner();
 }
 
 void StageManager::StartGame() {
   if (auto* player = _playerController.Get()) player->Walk(true);
-  if (auto* ads = AdManager::Instance()) ads->LoadRewardAd();
+  if (auto* ads = GetWorld().Get<AdPlacements>()) ads->LoadRewardAd();
 }
 
 void StageManager::EndGame() {
@@ -102,9 +97,9 @@ void StageManager::ChangeCharacters(const std::string& id) {
   // so the child list stays as it is while it is walked.
   for (mb::Transform* child : _blobs->GetTransform().Children()) {
     mb::GameObject& blob = child->GetGameObject();
-    const bool isFriend = blob.CompareTag("ItemBigger");
-    if (!isFriend && !blob.CompareTag("Enemy")) continue;
-    auto* controller = blob.GetComponent<BlobController>();
+    const bool isFriend = blob.CompareTag(tags::kItemBigger);
+    if (!isFriend && !blob.CompareTag(tags::kEnemy)) continue;
+    auto* controller = blob.GetComponent<StageBlob>();
     if (!controller) {
       mb::Log::Error("[StageManager] Blob \"" + blob.Name() + "\" has no BlobController; it keeps its model");
       continue;
@@ -116,6 +111,8 @@ void StageManager::ChangeCharacters(const std::string& id) {
   }
 }
 
+// The numeric size label over the player (isNum mode) comes with the size labels of the play screen:
+// they create it here at stage start and remove it at the end of a run.
 void StageManager::ShowPlayerSize() {}
 void StageManager::DestroyPlayerSize() {}
 

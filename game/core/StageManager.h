@@ -8,16 +8,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
+#include "game/core/StageRoles.h"
 
 namespace mb {
 class Transform;
 }
 
 namespace mallowby {
-
-class PlayerController;
-class CameraController;
 
 class StageManager final : public Singleton<StageManager> {
  public:
@@ -28,9 +26,9 @@ class StageManager final : public Singleton<StageManager> {
   mb::Ref<mb::GameObject> _player;
 
   mb::GameObject* Player() const { return _player.Get(); }
-  // Null until the stage has started, or when the player or the camera lacks the controller.
-  PlayerController* playerController() const;
-  CameraController* cameraController() const;
+  // Null until the stage has started, or when the player or the main camera lacks its controller.
+  StagePlayer* playerController() const { return _playerController.Get(); }
+  StageCamera* cameraController() const { return _cameraController.Get(); }
 
   // The sum of the local x-scales of the direct children of the blob parent tagged "ItemBigger":
   // the most size a player can gain on this course. Enemies and deeper descendants do not count.
@@ -54,8 +52,8 @@ class StageManager final : public Singleton<StageManager> {
   void ShowPlayerSize();
   void DestroyPlayerSize();
 
-  mb::Ref<PlayerController> _playerController;
-  mb::Ref<CameraController> _cameraController;
+  mb::Ref<StagePlayer> _playerController;
+  mb::Ref<StageCamera> _cameraController;
 };
 
 }  // namespace mallowby

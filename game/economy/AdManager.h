@@ -2,7 +2,8 @@
 // placement, and nothing is shown.
 #pragma once
 
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
+#include "game/core/AdPlacements.h"
 
 namespace mallowby {
 
@@ -10,11 +11,12 @@ enum class AdName { ExtraCoins = 0, GameOver = 1, EarnCoin = 2, Roulette = 3, In
 
 const char* AdNameText(AdName name);
 
-class AdManager final : public Singleton<AdManager> {
+class AdManager final : public Singleton<AdManager, AdPlacements> {
  public:
   void ShowAd(AdName name);
-  void LoadRewardAd();
-  void ShowBanner();
+  void ShowInterstitial() override { ShowAd(AdName::Interstitial); }
+  void LoadRewardAd() override;
+  void ShowBanner() override;
   // Requests so far, per placement (tests and the debug screen read them).
   int RequestCount(AdName name) const { return _requests[static_cast<int>(name)]; }
 

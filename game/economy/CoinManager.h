@@ -4,11 +4,12 @@
 #pragma once
 
 #include "engine/reactive/Reactive.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
+#include "game/core/CoinLedger.h"
 
 namespace mallowby {
 
-class CoinManager final : public Singleton<CoinManager> {
+class CoinManager final : public Singleton<CoinManager, CoinLedger> {
  public:
   mb::Observable<int> OwnedCoin{0};
   int earnedCoin = 0;  // picked up in this run, before the multiplier
@@ -18,13 +19,15 @@ class CoinManager final : public Singleton<CoinManager> {
   int priceSkip() const { return _priceSkip; }
   void AddCoin(int value);
   // The reset at the start of every run.
-  void StartGame();
+  void StartGame() override;
   // Credits the multiplier's surplus (earned x rate - earned); once, at a goal, never on a failed run.
-  void GetBonus();
+  void GetBonus() override;
   // Credits the whole reward of the run a second time (the success popup's rewarded advertisement).
   void GetTwiceCoin();
   // The run's reward: coins picked up times the multiplier.
-  int CalcBonusCoin() const;
+  int CalcBonusCoin() const override;
+  int BonusRate() const override { return bonusRate; }
+  int Balance() const override { return OwnedCoin.Value(); }
   // Subtracts the skip price without testing the balance.
   void Skip();
 

@@ -11,6 +11,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Label.h"
+#include "game/base/TagsAndLayers.h"
 #include "game/core/GameManager.h"
 #include "game/core/ResourceManager.h"
 
@@ -37,7 +38,7 @@ void BlobController::FormatSize(bool isFriend, float scale, char (&out)[16]) {
 
 void BlobController::Start() {
   if (auto* gm = GameManager::Instance(); gm && gm->isNum) ShowBlobsSize();
-  _isFriend = GetGameObject().CompareTag("ItemBigger");
+  _isFriend = GetGameObject().CompareTag(tags::kItemBigger);
   UpdateLabel();
 
   auto* tweens = GetWorld().Get<mb::TweenManager>();
@@ -116,16 +117,18 @@ void BlobController::Crash() {
   if (mb::ParticleSystem* fx = _fxCrash.Get()) {
     mb::GameObject& fxObject = fx->GetGameObject();
     fxObject.GetTransform().SetParent(GetTransform().Parent(), true);
-    fx->Play(true);
+    fx->Play(mb::ParticleScope::WithChildren);
     world.Destroy(&fxObject, 5.0f);
   }
   world.Destroy(&GetGameObject());
 }
 
 void BlobController::OnTriggerEnter(mb::Collider& other) {
-  if (other.GetGameObject().CompareTag("Player")) Crash();
+  if (other.GetGameObject().CompareTag(tags::kPlayer)) Crash();
 }
 
+// The numeric size label that follows the blob on screen (isNum mode) comes with the play screen's
+// size labels.
 void BlobController::ShowBlobsSize() {}
 
 }  // namespace mallowby

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "game/core/StageRoles.h"
 
 namespace mb {
 class Label;
@@ -18,7 +19,7 @@ class Prefab;
 
 namespace mallowby {
 
-class BlobController final : public mb::Component {
+class BlobController final : public StageBlob {
  public:
   // Scene-set.
   mb::Ref<mb::GameObject> _character;  // the body model, a child of the blob
@@ -33,8 +34,8 @@ class BlobController final : public mb::Component {
   void delay(float v) { _delay = v; }
   void speed(float v) { _speed = v; }
 
-  void ChangeFriend(const std::string& id);
-  void ChangeEnemy(const std::string& id);
+  void ChangeFriend(const std::string& id) override;
+  void ChangeEnemy(const std::string& id) override;
   // Replaces the body model by a copy of `preCharacter` at the old model's world position, with no
   // rotation and the old model's local scale. An empty template leaves the model as it is.
   void ChangeCharacter(const mb::Prefab& preCharacter);

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "game/base/TagsAndLayers.h"
 
 namespace mallowby {
 
@@ -13,7 +14,7 @@ MB_REGISTER_COMPONENT(BonusCoinController, [](mb::TypeBuilder<BonusCoinControlle
 });
 
 void BonusCoinController::OnTriggerEnter(mb::Collider& other) {
-  if (!other.GetGameObject().CompareTag("Player")) return;
+  if (!other.GetGameObject().CompareTag(tags::kPlayer)) return;
   if (!_paperShower) {
     mb::Log::Error("[BonusCoinController] " + GetGameObject().Name() + " has no confetti template");
     return;

@@ -4,6 +4,7 @@
 #include "engine/core/Serialization.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/base/TagsAndLayers.h"
 #include "game/core/PlayManager.h"
 #include "game/economy/CoinManager.h"
 
@@ -16,10 +17,10 @@ MB_REGISTER_COMPONENT(BonusItemController, [](mb::TypeBuilder<BonusItemControlle
 });
 
 void BonusItemController::OnTriggerEnter(mb::Collider& other) {
-  if (_collided || !other.GetGameObject().CompareTag("Player")) return;
+  if (_collided || !other.GetGameObject().CompareTag(tags::kPlayer)) return;
   if (auto* coins = CoinManager::Instance()) coins->bonusRate = _bonusRate;
   if (mb::GameObject* shower = _paperShower.Get())
-    if (auto* fx = shower->GetComponent<mb::ParticleSystem>()) fx->Play(true);
+    if (auto* fx = shower->GetComponent<mb::ParticleSystem>()) fx->Play(mb::ParticleScope::WithChildren);
   if (_isLastBonus)
     if (auto* pm = PlayManager::Instance()) pm->EndGame();
   _collided = true;

@@ -18,10 +18,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "game/core/StageRoles.h"
 
 namespace mallowby {
 
-class CameraController final : public mb::Component {
+class CameraController final : public StageCamera {
  public:
   static constexpr int kOffsetTweenId = 312;
   static constexpr int kZoomTweenId = 315;
@@ -51,7 +52,7 @@ class CameraController final : public mb::Component {
   // The home camera far out (20 x size along its direction), at once.
   void FirstPlace(float size);
   // The home camera glides to 7 x size along its direction.
-  void Idle(float size);
+  void Idle(float size) override;
   // Narrows the play camera's lens by 2 degrees over 2 s.
   void ZoomIn();
   // Widens it to 2 degrees above the start-up lens over 0.5 s.

@@ -32,7 +32,7 @@ void CoinController::Crash() {
   if (mb::ParticleSystem* fx = _fxCrash.Get()) {
     mb::GameObject& fxObject = fx->GetGameObject();
     fxObject.GetTransform().SetParent(GetTransform().Parent(), true);
-    fx->Play(true);
+    fx->Play(mb::ParticleScope::WithChildren);
     world.Destroy(&fxObject, 5.0f);
   }
   world.Destroy(&GetGameObject());
@@ -53,6 +53,8 @@ void CoinController::OnTriggerEnter(mb::Collider&) {
   }
 }
 
+// The play screen's coin counter (each coin adds itself; a pickup flies an icon from `targetPos` to
+// the counter) comes with the play screen, the pickup sound with the sound layer.
 void CoinController::AddCoinHUD() {}
 void CoinController::PlayGetCoin() {}
 void CoinController::ShowGotCoin(mb::Vec3) {}

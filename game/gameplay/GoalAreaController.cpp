@@ -5,7 +5,8 @@
 #include "engine/core/Serialization.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/core/GameState.h"
+#include "game/base/GameState.h"
+#include "game/base/TagsAndLayers.h"
 #include "game/core/PlayManager.h"
 
 namespace mallowby {
@@ -15,7 +16,7 @@ MB_REGISTER_COMPONENT(GoalAreaController, [](mb::TypeBuilder<GoalAreaController>
 });
 
 void GoalAreaController::OnTriggerEnter(mb::Collider& other) {
-  if (!other.GetGameObject().CompareTag("Player")) return;
+  if (!other.GetGameObject().CompareTag(tags::kPlayer)) return;
   // Only a run crosses the line: a blob that reaches it from the home screen, or after the run ended,
   // changes no state and throws no confetti. Entries during the goal phase count again.
   auto* pm = PlayManager::Instance();

@@ -14,8 +14,9 @@
 #include "engine/render/FaceSprite.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/base/GameState.h"
+#include "game/base/TagsAndLayers.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameState.h"
 #include "game/core/InteractionManager.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
@@ -37,8 +38,6 @@ MB_REGISTER_COMPONENT(PlayerController, [](mb::TypeBuilder<PlayerController>& t)
 
 float PlayerController::SpeedFactor(float size) { return 1 + std::clamp(size / 20, 0.0f, 1.0f); }
 
-int PlayerController::LabelAmount(float sizeDiff) { return static_cast<int>(std::nearbyint(sizeDiff)); }
-
 void PlayerController::Start() {
   mb::Transform& blob = GetTransform();
   _currentSpeed = 0;
@@ -56,7 +55,7 @@ void PlayerController::Start() {
     SaveData::SetInt("controllable_jumping", remote || firstCleared ? 1 : 0);
   }
 
-  const int playerLayer = GetWorld().Layers().IndexOf("Player");
+  const int playerLayer = GetWorld().Layers().IndexOf(layers::kPlayer);
   if (playerLayer >= 0) {
     GetGameObject().SetLayer(playerLayer);
     if (_squashWrapper) _squashWrapper->SetLayer(playerLayer);
@@ -189,7 +188,7 @@ mb::Routine PlayerController::SpinTimer() {
 
 void PlayerController::HandleTriggerExit(mb::Collider& other) {
   mb::GameObject& ground = other.GetGameObject();
-  if (!ground.CompareTag("Ground")) return;
+  if (!ground.CompareTag(tags::kGround)) return;
   if (!(GetTransform().Position().y > ground.GetTransform().Position().y - 0.01f) || !_isGrounded) return;
   if (auto* animator = _toonAnimator.Get()) animator->Fall(_isSquashing);
   StopPlayerSound();
@@ -221,29 +220,25 @@ void PlayerController::Land() {
   _isSpined = false;
 }
 
-void PlayerController::ContactLabel(mb::GameObject& other, float sizeDiff, bool isFriend) {
+// Only isNum mode labels the blobs; without it a contact shows no number.
+void PlayerController::ContactLabel(mb::GameObject& other) {
   const auto* gm = GameManager::Instance();
-  if (gm && gm->isNum) {
-    DestroyBlobSize(other.GetTransform());
-  } else {
-    const int n = LabelAmount(sizeDiff);
-    ShowLevelDiff(GetTransform().Position(), isFriend ? n : -n, _size);
-  }
+  if (gm && gm->isNum) DestroyBlobSize(other.GetTransform());
 }
 
 void PlayerController::HandleTriggerEnter(mb::Collider& other) {
   mb::GameObject& blob = other.GetGameObject();
   const float sizeDiff = blob.GetTransform().LocalScale().x;
-  if (blob.CompareTag("ItemBigger")) {
+  if (blob.CompareTag(tags::kItemBigger)) {
     IncreaseSize(sizeDiff);
     if (auto* camera = _cameraController.Get()) camera->SetOffsetWithAnimation(_size, GetTransform().Position().y);
     SetSizeFXWalk(_size);
-    ContactLabel(blob, sizeDiff, true);
+    ContactLabel(blob);
   }
-  if (blob.CompareTag("Enemy")) {
+  if (blob.CompareTag(tags::kEnemy)) {
     auto* pm = PlayManager::Instance();
     SetCurrentSize((pm ? pm->CurrentSize.Value() : _size) - sizeDiff);
-    ContactLabel(blob, sizeDiff, false);
+    ContactLabel(blob);
     ToonAnimator* animator = _toonAnimator.Get();
     if (_size >= 0.5f) {
       if (animator) animator->Smaller(_size);
@@ -255,7 +250,7 @@ void PlayerController::HandleTriggerEnter(mb::Collider& other) {
     } else {
       if (pm) pm->EndGame();
       if (_isGoal) return;
-      SetContactLayer("Invincible");
+      SetContactLayer(layers::kInvincible);
       if (animator) animator->Smaller(0);
       PlayCrash();
       PlayFXCrash();
@@ -317,7 +312,7 @@ mb::Routine PlayerController::ColliderTimer() {
     co_await mb::WaitForSeconds(0.2);
     show(i % 2 == 1);
   }
-  SetContactLayer("Player");
+  SetContactLayer(layers::kPlayer);
 }
 
 void PlayerController::SetFirstPos() {
@@ -353,7 +348,8 @@ void PlayerController::ChangeCharacter(const std::string& id) {
   if (created->GetComponentInChildren<mb::ParticleSystem>()) SetFXWalk(*created);
 }
 
-// Without a tutorial director in the game every touch acts.
+// The tutorial director gates the touches of the first levels once it comes; until then every touch
+// acts.
 bool PlayerController::TutorialTouchDown(bool) { return true; }
 bool PlayerController::TutorialTouchUp(bool) { return true; }
 

@@ -18,6 +18,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "game/core/StageRoles.h"
 
 namespace mb {
 class Collider;
@@ -29,7 +30,7 @@ namespace mallowby {
 class ToonAnimator;
 class CameraController;
 
-class PlayerController final : public mb::Component {
+class PlayerController final : public StagePlayer {
  public:
   // Scene-set.
   float _speed = 1;         // base walking speed, units per second
@@ -38,14 +39,14 @@ class PlayerController final : public mb::Component {
 
   // Start of a run and reset (true), leaving a stop sign (false): walks at _speed, detached from any
   // parent; `enableFX` switches the walking dust.
-  void Walk(bool enableFX);
+  void Walk(bool enableFX) override;
   // Walks on until x >= posX, then stands with `parent` (null: none) as its parent.
-  void Stop(float posX, mb::Transform* parent);
+  void Stop(float posX, mb::Transform* parent) override;
   // Continues a failed run: the run's starting size, walking, 1.2 s of blinking while invincible.
-  void Reborn();
+  void Reborn() override;
   // Back to the start with the current size (the caller walks it again).
-  void SetFirstPos();
-  void IncreaseSize(float sizeDiff);
+  void SetFirstPos() override;
+  void IncreaseSize(float sizeDiff) override;
   // Replaces the character model by the catalogue's player model for `id`.
   void ChangeCharacter(const std::string& id);
   // Squash on the ground, spin once per airborne phase.
@@ -60,8 +61,6 @@ class PlayerController final : public mb::Component {
 
   // 1 + clamp(size / 20, 0, 1).
   static float SpeedFactor(float size);
-  // The signed label amount of a contact: the size rounded to the nearest integer, halves to even.
-  static int LabelAmount(float sizeDiff);
 
   bool isTouching() const { return _isTouching; }
   float power() const { return _power; }
@@ -71,7 +70,6 @@ class PlayerController final : public mb::Component {
   bool isSpinning() const { return _isSpinning; }
   bool isSpined() const { return _isSpined; }
   bool isSquashing() const { return _isSquashing; }
-  bool isFalling() const { return _isFalling; }
   float firstPositionX() const { return _firstPositionX; }
   float firstSize() const { return _firstSize; }
   bool isGoal() const { return _isGoal; }
@@ -89,10 +87,12 @@ class PlayerController final : public mb::Component {
   void SetContactLayer(const char* layerName);
   void SetBlobY(float y);
   void SetCurrentSize(float size);
-  void ContactLabel(mb::GameObject& other, float sizeDiff, bool isFriend);
+  void ContactLabel(mb::GameObject& other);
   bool TutorialTouchDown(bool isGround);
   bool TutorialTouchUp(bool isGround);
 
+  // The walking dust (sized with the blob), the landing puff and the crash burst come with the
+  // effects layer; SetFXWalk takes the dust of a new character model.
   void SetFXWalkActive(bool) {}
   void SetSizeFXWalk(float) {}
   void PlayFXLand() {}
@@ -100,6 +100,7 @@ class PlayerController final : public mb::Component {
   void PlayFXWalk() {}
   void StopFXWalk() {}
   void SetFXWalk(mb::GameObject&) {}
+  // The blob's sounds come with the sound layer; StopPlayerSound cuts the one playing.
   void PlaySquash() {}
   void PlayJump() {}
   void PlaySpin() {}
@@ -108,8 +109,9 @@ class PlayerController final : public mb::Component {
   void PlaySmaller() {}
   void PlayCrash() {}
   void StopPlayerSound() {}
+  // Removing the touched blob's numeric size label (isNum mode) comes with the play screen's size
+  // labels.
   void DestroyBlobSize(mb::Transform&) {}
-  void ShowLevelDiff(mb::Vec3, int, float) {}
 
   mb::Ref<ToonAnimator> _toonAnimator;
   mb::Ref<CameraController> _cameraController;

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/base/TagsAndLayers.h"
 #include "game/gameplay/PlayerController.h"
 
 namespace mallowby {
@@ -20,7 +21,7 @@ mb::Vec3 RayCollider::ProbePoint() const { return GetTransform().Position() + mb
 void RayCollider::Start() {
   _lastPos = ProbePoint();
   auto* physics = GetWorld().Get<mb::PhysicsWorld>();
-  _layerMask = physics ? physics->LayerMask("Ground") : 0;
+  _layerMask = physics ? physics->LayerMask(layers::kGround) : 0;
   if (_layerMask == 0) mb::Log::Error("[RayCollider] No physics world or no layer \"Ground\": the blob never lands");
 }
 

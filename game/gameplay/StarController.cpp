@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/TweenManager.h"
+#include "game/base/TagsAndLayers.h"
 #include "game/core/PlayManager.h"
 
 namespace mallowby {
@@ -13,7 +14,7 @@ namespace mallowby {
 MB_REGISTER_COMPONENT(StarController, [](mb::TypeBuilder<StarController>&) {});
 
 void StarController::OnTriggerEnter(mb::Collider& other) {
-  if (_isGot || !other.GetGameObject().CompareTag("Player")) return;
+  if (_isGot || !other.GetGameObject().CompareTag(tags::kPlayer)) return;
   _isGot = true;
   if (auto* pm = PlayManager::Instance()) pm->CurrentStar = pm->CurrentStar.Value() + 1;
   if (auto* tweens = GetWorld().Get<mb::TweenManager>()) {

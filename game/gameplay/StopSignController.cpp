@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Serialization.h"
 #include "engine/physics/Collider.h"
+#include "game/base/TagsAndLayers.h"
 #include "game/core/StageManager.h"
 #include "game/gameplay/StepController.h"
 
@@ -15,7 +16,7 @@ StepController* StopSignController::FindStep() const { return GetGameObject().Ge
 
 void StopSignController::OnTriggerEnter(mb::Collider& other) {
   mb::GameObject& entering = other.GetGameObject();
-  if (!entering.CompareTag("Player")) return;
+  if (!entering.CompareTag(tags::kPlayer)) return;
   mb::Transform& sign = GetTransform();
   // A blob passing more than one unit below the sign (under a raised step) walks on.
   if (!(entering.GetTransform().Position().y > sign.Position().y - 1.0f)) return;
@@ -24,7 +25,7 @@ void StopSignController::OnTriggerEnter(mb::Collider& other) {
 }
 
 void StopSignController::OnTriggerExit(mb::Collider& other) {
-  if (!other.GetGameObject().CompareTag("Player")) return;
+  if (!other.GetGameObject().CompareTag(tags::kPlayer)) return;
   if (auto* stage = StageManager::Instance()) stage->WalkPlayer();
   if (StepController* step = FindStep()) step->ResetSequence();
 }

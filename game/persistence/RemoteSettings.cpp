@@ -7,15 +7,11 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "game/persistence/SessionStores.h"
 
 namespace mallowby {
 
 namespace {
-std::unique_ptr<RemoteConfigClient>& Slot() {
-  static std::unique_ptr<RemoteConfigClient> client;
-  return client;
-}
-
 constexpr const char* kSceneNamesKey = "scene_names";
 
 // The catalogue. The defaults live at the call sites; the table only fixes how each key is read.
@@ -85,13 +81,7 @@ std::vector<std::string> LevelNamesIn(const std::string& text, const RemoteSetti
 }
 }  // namespace
 
-RemoteConfigClient& RemoteSettings::Client() {
-  auto& c = Slot();
-  if (!c) c = std::make_unique<RemoteConfigClient>();
-  return *c;
-}
-
-void RemoteSettings::Reset() { Slot().reset(); }
+RemoteConfigClient& RemoteSettings::Client() { return SessionStores::Active().Remote(); }
 
 std::vector<RemoteKey> RemoteSettings::Catalogue(const SceneCheck& isScene) {
   std::vector<RemoteKey> keys;

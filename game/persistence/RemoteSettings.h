@@ -1,5 +1,6 @@
-// The process-wide remote settings: one client whose values every part of the game reads by key with
-// a call-site default, the catalogue of those keys, and the checks on values that name things of ours.
+// The game's remote settings: the game session's one client, whose values every part of the game reads
+// by key with a call-site default, the catalogue of those keys, and the checks on values that name
+// things of ours.
 #pragma once
 
 #include <functional>
@@ -18,9 +19,8 @@ class RemoteSettings {
  public:
   using SceneCheck = std::function<bool(const std::string&)>;
 
+  // The client of the current game session (game/persistence/SessionStores.h).
   static RemoteConfigClient& Client();
-  // Drops the client (tests; a fresh process has none).
-  static void Reset();
 
   // Every remote key the game reads, with the type its reads take; "scene_names" counts only when
   // it names at least one scene that `isScene` knows.

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "game/persistence/SessionStores.h"
 #include "game/platform/AtomicFile.h"
 
 namespace mallowby {
@@ -192,15 +193,6 @@ std::optional<std::string> EncodeSaveText(const Crypt& crypt, const SaveEntries&
     error = e.what();
     return std::nullopt;
   }
-}
-
-std::string FormatStoredFloat(float value) {
-  char buf[32];
-  for (int precision = 6; precision <= 9; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(value));
-    if (std::strtof(buf, nullptr) == value) break;
-  }
-  return buf;
 }
 
 SaveDataBase::SaveDataBase(std::string path, std::string fileName, Crypt crypt)
@@ -479,45 +471,7 @@ bool SaveDataBase::Save() {
 
 // ---------------------------------------------------------------- facade
 
-namespace {
-struct FacadeState {
-  std::optional<SaveDataConfig> config;
-  std::unique_ptr<SaveDataBase> store;
-};
-FacadeState& Facade() {
-  static FacadeState state;
-  return state;
-}
-}  // namespace
-
-void SaveData::Configure(SaveDataConfig config) {
-  Reset(true);
-  Facade().config = std::move(config);
-}
-
-void SaveData::Reset(bool save) {
-  auto& f = Facade();
-  if (f.store && save && f.store->Dirty()) f.store->Save();
-  if (f.store && !save) f.store->MarkClean();
-  f.store.reset();
-}
-
-bool SaveData::IsConfigured() { return Facade().config.has_value(); }
-
-SaveDataBase& SaveData::Savedatabase() {
-  auto& f = Facade();
-  if (!f.store) {
-    if (!f.config) {
-      mb::Log::Error("[SaveData] Used before the data directory was configured; values stay in memory");
-      f.config = SaveDataConfig{};
-    }
-    const SaveDataConfig& c = *f.config;
-    std::string dir = c.directory;
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    f.store = std::make_unique<SaveDataBase>(dir, c.company + "." + c.product + ".savedata.json",
-                                             Crypt(c.cipherKey, c.cipherIv));
-  }
-  return *f.store;
-}
+// The store of the current game session (see SessionStores.h for the one used without a session).
+SaveDataBase& SaveData::Savedatabase() { return SessionStores::Active().Save(); }
 
 }  // namespace mallowby

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/base/FloatText.h"  // the text SetFloat writes
 #include "game/persistence/Crypt.h"
 
 namespace mallowby {
@@ -101,6 +102,7 @@ class SaveDataBase {
   bool _dirty = false;
 };
 
+// Where a game session keeps its save store (an empty directory: in memory only).
 struct SaveDataConfig {
   std::string directory;  // the persistent data directory
   std::string company;
@@ -109,13 +111,10 @@ struct SaveDataConfig {
   std::string cipherIv;
 };
 
-// The static facade the game reads and writes through. The store is created on first use from the
-// configuration the entry point gave; Reset() drops it (tests, world teardown) after saving.
+// The static facade the game reads and writes through: the save store of the current game session
+// (game/persistence/SessionStores.h), which owns it, opens it on first use and saves it at its end.
 class SaveData {
  public:
-  static void Configure(SaveDataConfig config);
-  static void Reset(bool save = true);
-  static bool IsConfigured();
   static SaveDataBase& Savedatabase();
 
   static void SetInt(std::string_view key, int value) { Savedatabase().SetInt(key, value); }
@@ -134,8 +133,5 @@ class SaveData {
   static void Load() { Savedatabase().Load(); }
   static bool Save() { return Savedatabase().Save(); }
 };
-
-// Float text that reads back to the same float (the shortest of 6 to 9 significant digits).
-std::string FormatStoredFloat(float value);
 
 }  // namespace mallowby

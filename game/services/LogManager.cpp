@@ -3,7 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Serialization.h"
-#include "game/persistence/SaveData.h"
+#include "game/base/FloatText.h"
 
 namespace mallowby {
 

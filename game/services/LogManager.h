@@ -4,22 +4,23 @@
 
 #include <string>
 
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
+#include "game/core/Analytics.h"
 
 namespace mallowby {
 
-class LogManager final : public Singleton<LogManager> {
+class LogManager final : public Singleton<LogManager, Analytics> {
  public:
-  void GameStart();
-  void TutorialStart();
-  void TutorialComplete();
-  void LevelStart(int level);
-  void LevelFail(int level, float progress);
-  void LevelComplete(int level, int bonusRate, int stars);
-  void ContinueGame(int level);
-  void RetryGame(int level);
-  void NextGame(int level);
-  void ABTest(const std::string& variantName);
+  void GameStart() override;
+  void TutorialStart() override;
+  void TutorialComplete() override;
+  void LevelStart(int level) override;
+  void LevelFail(int level, float progress) override;
+  void LevelComplete(int level, int bonusRate, int stars) override;
+  void ContinueGame(int level) override;
+  void RetryGame(int level) override;
+  void NextGame(int level) override;
+  void ABTest(const std::string& variantName) override;
 };
 
 }  // namespace mallowby

@@ -7,7 +7,6 @@ namespace mallowby {
 class SocialSdkInitializer {
  public:
   void Initialize();
-  bool IsInitialized() const { return _initialized; }
 
  private:
   void OnInitialized();

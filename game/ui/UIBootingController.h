@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "game/core/BootScreen.h"
 #include "game/ui/UIController.h"
 
 namespace mb {
@@ -18,14 +19,14 @@ class SceneOperation;
 
 namespace mallowby {
 
-class UIBootingController final : public UIController {
+class UIBootingController final : public UIController, public BootScreen {
  public:
   // Scene-set.
   mb::Ref<mb::Image> _seek;
   mb::Ref<mb::Label> _version;
   std::string sceneName = "Manager";
 
-  void StartLoad();
+  void StartLoad() override;
   void Start() override;
   void Update() override;
 

@@ -26,9 +26,4 @@ void UIController::HideCanvas() {
   if (auto* canvas = CanvasOf(*this)) canvas->SetEnabled(false);
 }
 
-bool UIController::IsShown() const {
-  auto* canvas = GetGameObject().GetComponent<mb::Canvas>();
-  return canvas && canvas->Enabled();
-}
-
 }  // namespace mallowby

@@ -11,7 +11,6 @@ class UIController : public mb::Component {
  public:
   virtual void ShowCanvas();
   virtual void HideCanvas();
-  bool IsShown() const;
 };
 
 }  // namespace mallowby

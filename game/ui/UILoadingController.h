@@ -9,7 +9,6 @@ class UILoadingController final : public UIController {
  public:
   void ShowCanvas() override;
   void HideCanvas() override;
-  void Start() override;
 };
 
 }  // namespace mallowby

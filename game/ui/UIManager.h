@@ -3,14 +3,15 @@
 #pragma once
 
 #include "engine/core/Object.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
+#include "game/core/ScreenRouter.h"
 
 namespace mallowby {
 
 class UIController;
 class UILoadingController;
 
-class UIManager final : public Singleton<UIManager> {
+class UIManager final : public Singleton<UIManager, ScreenRouter> {
  public:
   // Scene-set.
   mb::Ref<UIController> _uiStartController;
@@ -20,7 +21,7 @@ class UIManager final : public Singleton<UIManager> {
   mb::Ref<UIController> _uiCharacterSelectController;
 
   void ShowLoadingUI();
-  void ShowHomeUI();
+  void ShowHomeUI() override;
   void ShowPlayUI(bool isStart);
   void ShowCharacterSelect();
   void HideCharacterSelect();

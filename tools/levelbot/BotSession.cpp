@@ -7,13 +7,11 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
-#include "game/core/GameSetup.h"
+#include "game/core/GameSession.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
 #include "game/core/StageManager.h"
 #include "game/economy/CoinManager.h"
-#include "game/persistence/RemoteSettings.h"
-#include "game/persistence/SaveData.h"
 
 namespace mbbot {
 
@@ -34,7 +32,7 @@ BotSession::BotSession(const std::string& assetDir, const std::string& dataDir) 
   mb::World& world = World();
   world.App().dataDirectory = dataDir;
   world.App().screenSize = {1080, 1920};
-  mallowby::GameSetup::Apply(world);
+  _session = std::make_unique<mallowby::GameSession>(world);
   world.Scenes().SetBlockingLoads(true);
   world.Scenes().LoadSceneAsync("Boot", mb::LoadSceneMode::Single);
   _bot = std::make_unique<LevelBot>(world);
@@ -43,8 +41,6 @@ BotSession::BotSession(const std::string& assetDir, const std::string& dataDir) 
 BotSession::~BotSession() {
   _bot.reset();
   _engine.reset();
-  mallowby::SaveData::Reset(false);
-  mallowby::RemoteSettings::Reset();
 }
 
 GameState BotSession::State() const {

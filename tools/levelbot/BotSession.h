@@ -6,7 +6,8 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "game/core/GameState.h"
+#include "game/base/GameState.h"
+#include "game/core/GameSession.h"
 #include "tools/levelbot/LevelBot.h"
 
 namespace mbbot {
@@ -57,8 +58,11 @@ class BotSession {
   void SetTrace(bool on) { _bot->trace = on; }
 
  private:
-  std::unique_ptr<mb::Engine> _engine;
   void Shot(const char* name);
+
+  // The session ends after the engine, whose objects may save as they go.
+  std::unique_ptr<mallowby::GameSession> _session;
+  std::unique_ptr<mb::Engine> _engine;
 
   std::unique_ptr<LevelBot> _bot;
   std::string _shotDir;

@@ -127,7 +127,7 @@ void LevelBot::Release(mb::Input& input) { Lift(input); }
 
 void LevelBot::Think(mb::Input& input) {
   auto* stage = mallowby::StageManager::Instance();
-  mallowby::PlayerController* pc = stage ? stage->playerController() : nullptr;
+  auto* pc = stage ? dynamic_cast<mallowby::PlayerController*>(stage->playerController()) : nullptr;
   if (!pc) return;
   if (!_gathered) GatherGround();
   MeasureGround();

@@ -13,7 +13,7 @@ namespace mb {
 struct SdlGl;
 
 struct SdlWindowOptions {
-  std::string title = "Mallowby";
+  std::string title;  // the app passes its product name (the build settings')
   int width = 540;  // logical window size (window units, not drawable pixels)
   int height = 960;
   bool vsync = true;

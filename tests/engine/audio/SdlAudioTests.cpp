@@ -61,6 +61,8 @@ TEST(SdlAudioDevice, WithoutAnAudioOutputItSaysSoOnceAndStaysSilent) {
 }
 
 TEST(SdlHaptics, CuesAndTheirPulseTimerAreSafeWithOrWithoutARumbleDevice) {
+  mb::MemorySink log;
+  mb::ScopedLogSink scope(log);
   mb::World world;
   {
     mb::SdlHaptics haptics(world);
@@ -69,4 +71,6 @@ TEST(SdlHaptics, CuesAndTheirPulseTimerAreSafeWithOrWithoutARumbleDevice) {
     world.Step(1.0f / 60);
   }
   world.Step(1.0f / 60);  // the pulse timer left with the object
+  EXPECT_EQ(log.Count(mb::LogLevel::Warning) + log.Count(mb::LogLevel::Error), 0u)
+      << "a machine without rumble is no fault: one information line at most";
 }

@@ -308,7 +308,7 @@ TEST(ParticleSystem, PlayAndStopWithChildrenReachTheActiveSystemsBelow) {
   Steps(world, 2);
   EXPECT_GT(grandchild->ParticleCount(), 0u);
 
-  parent->Stop(false);
+  parent->Stop(mb::ParticleScope::SelfOnly);
   EXPECT_FALSE(parent->IsPlaying());
   EXPECT_TRUE(child->IsPlaying());
 
@@ -321,7 +321,7 @@ TEST(ParticleSystem, PlayAndStopWithChildrenReachTheActiveSystemsBelow) {
   world.Step(kStep);
   EXPECT_EQ(grandchild->ParticleCount(), left) << "no emission after Stop";
 
-  parent->Stop(true, true);
+  parent->Stop(mb::ParticleScope::WithChildren, mb::ParticleStop::ClearParticles);
   EXPECT_EQ(grandchild->ParticleCount(), 0u);
   EXPECT_FALSE(parent->IsAlive());
 }

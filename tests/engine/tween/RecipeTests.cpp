@@ -27,14 +27,14 @@ class BlobRecipes : public TweenTest {
 
   // Three per-axis scale tweens of the wrapper, started together.
   void ScalePhase(mb::Sequence& seq, mb::Vec3 to, float duration, Ease ease, bool join) {
-    mb::Tween y = tw.LocalScaleY(wrapper, to.y, duration).SetEase(ease);
+    mb::Tween y = tw.LocalScale(wrapper, mb::Axis::Y, to.y, duration).SetEase(ease);
     if (join) {
       seq.Join(y);
     } else {
       seq.Append(y);
     }
-    seq.Join(tw.LocalScaleX(wrapper, to.x, duration).SetEase(ease));
-    seq.Join(tw.LocalScaleZ(wrapper, to.z, duration).SetEase(ease));
+    seq.Join(tw.LocalScale(wrapper, mb::Axis::X, to.x, duration).SetEase(ease));
+    seq.Join(tw.LocalScale(wrapper, mb::Axis::Z, to.z, duration).SetEase(ease));
   }
 
   void Jump(float charge) {
@@ -47,7 +47,7 @@ class BlobRecipes : public TweenTest {
                Ease::OutCubic, false);
     ScalePhase(shape, {1 + 0.2f * k, 1 - 0.3f * k, 1 + 0.2f * k}, 2 * d / 3, Ease::InOutCubic, false);
     const float y0 = player.Position().y;
-    tw.MoveY(player, y0 + k * kMaxHeight, d).SetEase(Ease::OutCubic).SetId(kShapeAndMotion).OnComplete([this] {
+    tw.Move(player, mb::Axis::Y, y0 + k * kMaxHeight, d).SetEase(Ease::OutCubic).SetId(kShapeAndMotion).OnComplete([this] {
       riseEndedAt = Now();
     });
   }
@@ -64,11 +64,11 @@ class BlobRecipes : public TweenTest {
     const float d = kJumpDuration * m * 1.1f;
     tw.Kill(kShapeAndMotion);
     mb::Sequence seq = tw.Sequence().SetId(kShapeAndMotion);
-    seq.Append(tw.LocalScaleY(wrapper, 1 + m * (kSquashed.y - 1), d / 3).SetEase(Ease::OutExpo).OnComplete([this] {
+    seq.Append(tw.LocalScale(wrapper, mb::Axis::Y, 1 + m * (kSquashed.y - 1), d / 3).SetEase(Ease::OutExpo).OnComplete([this] {
       faceNormalAt = Now();
     }));
-    seq.Join(tw.LocalScaleX(wrapper, 1 + m * (kSquashed.x - 1), d / 3).SetEase(Ease::OutCubic));
-    seq.Join(tw.LocalScaleZ(wrapper, 1 + m * (kSquashed.z - 1), d / 3).SetEase(Ease::OutCubic));
+    seq.Join(tw.LocalScale(wrapper, mb::Axis::X, 1 + m * (kSquashed.x - 1), d / 3).SetEase(Ease::OutCubic));
+    seq.Join(tw.LocalScale(wrapper, mb::Axis::Z, 1 + m * (kSquashed.z - 1), d / 3).SetEase(Ease::OutCubic));
     ScalePhase(seq, {1, 1, 1}, 2 * d / 3, Ease::InOutCubic, false);
     seq.OnComplete([this] {
       landedAt = Now();

@@ -90,8 +90,8 @@ TEST_F(Sequences, RestartLoopsRewindEveryStepAndRepeatTheCallbacks) {
 TEST_F(Sequences, AYoyoTimelinePlaysItsStepsBackwardsInReverseOrder) {
   mb::Transform& t = NewTransform("Blob");
   tw.Sequence()
-      .Append(tw.LocalMoveX(t, 1, 0.1f).SetEase(mb::Ease::Linear))
-      .Append(tw.LocalMoveX(t, 3, 0.1f).SetEase(mb::Ease::Linear))
+      .Append(tw.LocalMove(t, mb::Axis::X, 1, 0.1f).SetEase(mb::Ease::Linear))
+      .Append(tw.LocalMove(t, mb::Axis::X, 3, 0.1f).SetEase(mb::Ease::Linear))
       .SetLoops(2, mb::LoopType::Yoyo);
   const float expected[] = {0.5f, 1, 2, 3, 2, 1, 0.5f, 0};
   for (float x : expected) {

@@ -292,8 +292,8 @@ TEST_F(Tweens, ALinkedTweenNeverTouchesAnObjectDestroyedEarlierInTheSameFrame) {
   FloatOn(x, 1, 1).OnUpdate([&] {
     if (world.Objects().IsAlive(victimId)) world.DestroyImmediate(victimObject);
   });
-  mb::Tween scale = tw.LocalScaleY(victim, 3, 1);
-  mb::Sequence seq = tw.Sequence().Append(tw.LocalMoveX(victim, 3, 1));
+  mb::Tween scale = tw.LocalScale(victim, mb::Axis::Y, 3, 1);
+  mb::Sequence seq = tw.Sequence().Append(tw.LocalMove(victim, mb::Axis::X, 3, 1));
   Frames(2);
   EXPECT_FALSE(scale.IsActive());
   EXPECT_FALSE(seq.IsActive());
@@ -325,16 +325,17 @@ TEST_F(Tweens, LocalRotateTurnsTheWholeAngle) {
 
 TEST_F(Tweens, TransformShortcutsMoveOnlyTheirAxis) {
   mb::Transform& parent = NewTransform("Player");
-  parent.SetPosition({0, 5, 0});
+  parent.SetPosition({0, 5, 10});
   mb::Transform& child = NewTransform("Wrapper", &parent);
   child.SetLocalPosition({1, 1, 1});
-  tw.MoveY(child, 0, 0.1f);
-  tw.LocalScaleX(child, 2, 0.1f);
-  tw.LocalScaleZ(child, 3, 0.1f);
+  tw.Move(child, mb::Axis::Y, 0, 0.1f);
+  tw.LocalMove(child, mb::Axis::Z, 4, 0.1f);  // in the parent's space: the world z ends at 14
+  tw.LocalScale(child, mb::Axis::X, 2, 0.1f);
+  tw.LocalScale(child, mb::Axis::Z, 3, 0.1f);
   RunFor(0.05);
-  parent.SetPosition({7, 5, 0});  // the player walks on while the wrapper sinks
+  parent.SetPosition({7, 5, 10});  // the player walks on while the wrapper sinks
   RunFor(0.05);
-  ExpectVec3Near(child.Position(), {8, 0, 1});
+  ExpectVec3Near(child.Position(), {8, 0, 14});
   ExpectVec3Near(child.LocalScale(), {2, 1, 3});
 }
 

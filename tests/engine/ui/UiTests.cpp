@@ -113,6 +113,18 @@ TEST_F(UiWorld, AClickNeedsPressAndReleaseOverTheSameInteractableButton) {
   }
 }
 
+TEST_F(UiWorld, AToggleSetFromCodePublishesRealChangesUnlessSilent) {
+  auto* toggle = Element("Sound", {540, 960}, {120, 120})->AddComponent<mb::Toggle>();
+  std::vector<bool> heard;
+  toggle->onValueChanged.AddListener([&](bool on) { heard.push_back(on); });
+  toggle->SetIsOn(true);
+  toggle->SetIsOn(true);  // no change, nothing to say
+  toggle->SetIsOn(false, mb::ToggleNotify::Silent);
+  EXPECT_FALSE(toggle->IsOn());
+  toggle->SetIsOn(true, mb::ToggleNotify::Publish);
+  EXPECT_EQ(heard, (std::vector<bool>{true, true}));
+}
+
 TEST_F(UiWorld, ATouchIsOverTheUiFromItsFirstFrameUntilTheFrameBeforeItEnds) {
   Element("Button", {540, 960}, {300, 120})->AddComponent<mb::Button>();
   Step();
@@ -214,10 +226,10 @@ TEST_F(UiWorld, RichTextDrawsInlineSpritesColoursAndWraps) {
   auto* rt = g->AddComponent<mb::RectTransform>();
   rt->sizeDelta = {400, 400};
   auto* label = g->AddComponent<mb::Label>();
-  label->text = "<sprite=\"IconCoin\" index=0>120 <color=#FF0000>red</color> <size=20>small</size>";
+  label->text = "<sprite=\"Circle\" index=0>120 <color=#FF0000>red</color> <size=20>small</size>";
   const auto& quads = label->Layout(rt->LocalRect(), ui.GetFont(), ui.Atlas());
   ASSERT_FALSE(quads.empty());
-  EXPECT_EQ(quads.front().texture, mb::UiTextureId::Atlas);  // the coin comes first
+  EXPECT_EQ(quads.front().texture, mb::UiTextureId::Atlas);  // the sprite comes first
   int red = 0;
   for (const auto& q : quads)
     if (q.styled && q.color == mb::Color(1, 0, 0, 1)) ++red;

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraBrain.h"
@@ -14,23 +12,22 @@
 #include "engine/core/World.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/tween/TweenManager.h"
+#include "game/base/GameState.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameState.h"
 #include "game/core/PlayManager.h"
 #include "game/core/StageManager.h"
 #include "game/gameplay/CameraController.h"
 #include "game/persistence/RemoteSettings.h"
 #include "game/persistence/SaveData.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using mallowby::CameraController;
 using mallowby::GameState;
 using mallowby::PlayManager;
 using mallowby::SaveData;
 
-constexpr float kStep = 1.0f / 60;
 // Rates of 4 as in the scene defaults; offsets chosen so that every axis of every formula shows.
 constexpr mb::Vec3 kQuarter{-3, 4, -10};
 constexpr mb::Vec3 kSide{0, 3, -12};
@@ -45,22 +42,6 @@ void ExpectNear(mb::Vec3 actual, mb::Vec3 expected, const std::string& what = {}
 
 class CameraRigTest : public ::testing::Test {
  protected:
-  CameraRigTest() {
-    static int n = 0;
-    dir = (fs::temp_directory_path() / ("mb-camerarig-" + std::to_string(::getpid()) + "-" + std::to_string(n++)))
-              .string();
-    fs::create_directories(dir);
-    world.App().dataDirectory = dir;
-    SaveData::Configure({dir + "/", "Test", "CameraRig", "0123456789abcdef", "fedcba9876543210"});
-  }
-  ~CameraRigTest() override {
-    world.DestroyImmediate(root);
-    SaveData::Reset(false);
-    mallowby::RemoteSettings::Reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-
   // storedView < 0 leaves "QuarterOn" absent.
   void Build(int storedView, bool withCameras = true) {
     if (storedView >= 0) SaveData::SetInt("QuarterOn", storedView);
@@ -94,10 +75,8 @@ class CameraRigTest : public ::testing::Test {
     Frames(1);
   }
 
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) world.Step(kStep);
-  }
-  void RunFor(float seconds) { Frames(static_cast<int>(std::lround(seconds / kStep))); }
+  void Frames(int count) { game.StepFrames(count); }
+  void RunFor(float seconds) { game.StepSeconds(seconds); }
   void ExpectFogFrom(float z, const std::string& what = {}) {
     EXPECT_FLOAT_EQ(controller->fogStart(), 100 - z) << what;
     EXPECT_FLOAT_EQ(controller->fogEnd(), 300 - z) << what;
@@ -105,11 +84,10 @@ class CameraRigTest : public ::testing::Test {
     EXPECT_FLOAT_EQ(look->fogEnd, 300 - z) << what;
   }
 
-  std::string dir;
-  mb::MemorySink log;
-  mb::ScopedLogSink logScope{log};
-  mb::World world;
-  mb::TweenManager tweens{world};
+  mbtest::GameWorld game;
+  mb::MemorySink& log = game.Log();
+  mb::World& world = game.World();
+  mb::TweenManager& tweens = game.Engine().Tweens();
   mb::GameObject* root = nullptr;
   mb::GameObject* player = nullptr;
   mb::RenderSettings* look = nullptr;

@@ -15,14 +15,14 @@
 #include "game/core/StageManager.h"
 #include "game/gameplay/CameraController.h"
 #include "game/persistence/SaveData.h"
-#include "tests/game/flows/GameSession.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using mallowby::CameraController;
 using mallowby::GameState;
-using mbtest::GameSession;
+using mbtest::GameWorld;
 using mbtest::TempDir;
 
 std::string ErrorLines(const mb::MemorySink& log) {
@@ -34,7 +34,7 @@ std::string ErrorLines(const mb::MemorySink& log) {
 
 TEST(LevelContent, EveryPrefabInstantiatesWithoutAnError) {
   TempDir dir;
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu()) << ErrorLines(game.Log());
   const fs::path root = fs::path(MB_SOURCE_ASSET_DIR) / "prefabs";
   int count = 0;
@@ -59,7 +59,7 @@ class EachLevel : public ::testing::TestWithParam<int> {};
 
 TEST_P(EachLevel, OpensBesideManagerAndTheRigFramesTheBlobAtHome) {
   TempDir dir;
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
   mallowby::SaveData::SetInt("CurrentLevel", GetParam());
   ASSERT_TRUE(game.BootToMenu()) << ErrorLines(game.Log());
   EXPECT_EQ(game.Log().Count(mb::LogLevel::Error), 0u) << ErrorLines(game.Log());

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/InteractionManager.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ constexpr mb::Vec2 kOutside{540, 300};
 
 class Input : public ::testing::Test {
  protected:
-  Input() : ui(world) {
-    world.App().screenSize = {1080, 1920};
+  Input() {
     mb::GameObject* canvas = world.CreateGameObject("Canvas");
     canvas->AddComponent<mb::Canvas>()->scaleFactor = 1;
     canvas->AddComponent<mb::RectTransform>();
@@ -36,26 +36,16 @@ class Input : public ::testing::Test {
     manager->OnEscape().Subscribe([this] { ++escapes; }).AddTo(bag);
     Step();  // the first layout, so the pointer test knows the button
   }
-  void Step(const std::function<void(mb::Input&)>& feed = {}) {
-    world.GetInput().BeginFrame();
-    if (feed) feed(world.GetInput());
-    world.Step(1.0f / 60);
-  }
-  void Tap(mb::Vec2 p) {
-    Step([&](mb::Input& in) { in.TouchBegin(0, p); });
-    Step([&](mb::Input& in) { in.TouchEnd(0, p); });
-  }
-  void Click(mb::Vec2 p) {
-    Step([&](mb::Input& in) { in.MouseDown(p); });
-    Step([&](mb::Input& in) { in.MouseUp(p); });
-  }
+  void Step(const mbtest::GameWorld::Feed& feed = {}) { game.Step(feed); }
+  void Tap(mb::Vec2 p) { game.Tap(p); }
+  void Click(mb::Vec2 p) { game.Click(p); }
   void ExpectCounts(int d, int u) {
     EXPECT_EQ(downs, d);
     EXPECT_EQ(ups, u);
   }
 
-  mb::World world;
-  mb::UiSystem ui;
+  mbtest::GameWorld game;  // screens of 1080 x 1920
+  mb::World& world = game.World();
   InteractionManager* manager = nullptr;
   mb::DisposeBag bag;
   int downs = 0, ups = 0, escapes = 0;

@@ -2,7 +2,7 @@
 // a run into a level's record and the stored form of the level list.
 #include <gtest/gtest.h>
 
-#include "game/core/LevelData.h"
+#include "game/base/LevelData.h"
 #include "game/core/PlayManager.h"
 
 namespace {

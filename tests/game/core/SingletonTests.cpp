@@ -4,12 +4,24 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiSystem.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 #include "game/ui/UIBootingController.h"
 
 namespace {
 
 class Registry final : public mallowby::Singleton<Registry> {};
+
+class Greeting {
+ public:
+  virtual int Greet() const = 0;
+
+ protected:
+  ~Greeting() = default;
+};
+class Greeter final : public mallowby::Singleton<Greeter, Greeting> {
+ public:
+  int Greet() const override { return 1; }
+};
 
 void Flush(mb::World& world) { world.Step(1.0f / 60); }
 
@@ -35,6 +47,23 @@ TEST(Singleton, TheFirstToWakeStaysRegisteredAndDestroyingItEmptiesTheSlot) {
 
   auto* next = world.CreateGameObject("C")->AddComponent<Registry>();
   EXPECT_EQ(Registry::Instance(), next) << "a new object registers once the slot is empty";
+}
+
+TEST(Singleton, TheRegisteredInstanceProvidesItsInterfacesToItsWorldUntilItIsDestroyed) {
+  mb::MemorySink log;
+  mb::ScopedLogSink scope(log);
+  mb::World world;
+  EXPECT_EQ(world.Get<Greeting>(), nullptr);
+  auto* first = world.CreateGameObject("A")->AddComponent<Greeter>();
+  EXPECT_EQ(world.Get<Greeting>(), static_cast<Greeting*>(first));
+  mb::GameObject* duplicate = world.CreateGameObject("B");
+  duplicate->AddComponent<Greeter>();
+  world.Destroy(duplicate);
+  Flush(world);
+  EXPECT_EQ(world.Get<Greeting>(), static_cast<Greeting*>(first)) << "the duplicate neither took nor emptied the slot";
+  world.Destroy(&first->GetGameObject());
+  Flush(world);
+  EXPECT_EQ(world.Get<Greeting>(), nullptr);
 }
 
 TEST(Singleton, AFreshWorldStartsWithAnEmptySlot) {

@@ -11,8 +11,6 @@
 #include "game/core/StageManager.h"
 #include "game/economy/CoinManager.h"
 #include "game/gameplay/BlobController.h"
-#include "game/persistence/RemoteSettings.h"
-#include "game/persistence/SaveData.h"
 
 namespace mbtest {
 
@@ -23,14 +21,8 @@ std::string ModelPrefab(const std::string& name) {
 }  // namespace
 
 CourseWorld::CourseWorld() {
-  mallowby::SaveData::Reset(false);
-  mallowby::SaveData::Configure(mallowby::SaveDataConfig{});
-  mallowby::RemoteSettings::Reset();
-  _engine = std::make_unique<mb::Engine>(mb::EngineOptions{});
   mb::World& world = World();
   world.CreateScene("Course");
-  for (const char* layer : {"UI", "Player", "Invincible", "Ground", "Blob", "Item", "Trigger"})
-    world.Layers().Add(layer);
 
   mb::AssetRegistry& assets = world.Assets();
   for (const char* id : {"A", "B"}) {
@@ -55,21 +47,6 @@ CourseWorld::CourseWorld() {
   managers->SetActive(true);
   Step();
 }
-
-CourseWorld::~CourseWorld() {
-  _engine.reset();
-  mallowby::SaveData::Reset(false);
-  mallowby::RemoteSettings::Reset();
-}
-
-void CourseWorld::Step(int frames) {
-  for (int i = 0; i < frames; ++i) {
-    World().GetInput().BeginFrame();
-    World().Step(kStep);
-  }
-}
-
-void CourseWorld::StepSeconds(float seconds) { Step(static_cast<int>(seconds / kStep + 0.5f)); }
 
 mb::GameObject* CourseWorld::Volume(const std::string& name, mb::Vec3 position, mb::Vec3 size, mb::Transform* parent) {
   mb::GameObject* g = World().CreateGameObject(name, parent);
@@ -103,7 +80,7 @@ mallowby::BlobController* CourseWorld::Blob(bool isFriend, float scale, mb::Vec3
   auto* ps = fx->AddComponent<mb::ParticleSystem>();
   ps->playOnAwake = false;
   ps->looping = false;
-  ps->Stop(true, true);
+  ps->Stop(mb::ParticleScope::WithChildren, mb::ParticleStop::ClearParticles);
   blob->_fxCrash = mb::Ref<mb::ParticleSystem>(ps);
   return blob;
 }

@@ -1,18 +1,18 @@
-// A headless world for the course objects: the engine, the managers they call (play state, coin
-// ledger, character catalogue with two characters of in-memory models) and small builders for the
-// objects of a course. The player is stood in for by a trigger volume tagged "Player" unless a test
-// builds the real one.
+// The game world (tests/support/GameWorld.h) with the course objects' managers (play state, coin
+// ledger, character catalogue with two characters of in-memory models) in a scene built in code, and
+// small builders for the objects of a course. The player is stood in for by a trigger volume tagged
+// "Player" unless a test builds the real one.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
+#include "tests/support/GameWorld.h"
 
 namespace mallowby {
 class PlayManager;
@@ -25,15 +25,17 @@ class BlobController;
 namespace mbtest {
 
 class CourseWorld : public ::testing::Test {
+ private:
+  GameWorld _game;  // first: the members below refer to it
+
  protected:
-  static constexpr float kStep = 1.0f / 60.0f;
+  static constexpr float kStep = GameWorld::kStep;
 
   CourseWorld();
-  ~CourseWorld() override;
 
-  mb::World& World() { return _engine->GetWorld(); }
-  void Step(int frames = 1);
-  void StepSeconds(float seconds);
+  mb::World& World() { return _game.World(); }
+  void Step(int frames = 1) { _game.StepFrames(frames); }
+  void StepSeconds(float seconds) { _game.StepSeconds(seconds); }
 
   // A trigger box of `size` at `position`.
   mb::GameObject* Volume(const std::string& name, mb::Vec3 position, mb::Vec3 size = {1, 1, 1},
@@ -50,11 +52,9 @@ class CourseWorld : public ::testing::Test {
   mallowby::PlayManager* play = nullptr;
   mallowby::CoinManager* coins = nullptr;
   mallowby::ResourceManager* resources = nullptr;
-  mb::MemorySink log;
+  mb::MemorySink& log = _game.Log();
 
  private:
-  mb::ScopedLogSink _sink{log};
-  std::unique_ptr<mb::Engine> _engine;
   mb::GameObject* _blobParent = nullptr;
 };
 

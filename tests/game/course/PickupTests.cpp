@@ -31,7 +31,7 @@ class Pickups : public CourseWorld {
     mb::GameObject* fx = World().CreateGameObject("Fx", &owner.GetTransform());
     auto* ps = fx->AddComponent<mb::ParticleSystem>();
     ps->looping = false;
-    ps->Stop(true, true);
+    ps->Stop(mb::ParticleScope::WithChildren, mb::ParticleStop::ClearParticles);
     return ps;
   }
   // The player volume walks from x = -5 through every pickup on the x axis up to `toX`.

@@ -5,7 +5,7 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/core/GameState.h"
+#include "game/base/GameState.h"
 #include "game/core/PlayManager.h"
 #include "game/core/StageManager.h"
 #include "game/economy/CoinManager.h"

@@ -11,13 +11,13 @@
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
 #include "game/persistence/SaveData.h"
-#include "tests/game/flows/GameSession.h"
+#include "tests/support/GameWorld.h"
 #include "tests/support/LocalHttpServer.h"
 
 namespace {
 
 using mallowby::GameState;
-using mbtest::GameSession;
+using mbtest::GameWorld;
 using mbtest::TempDir;
 
 bool AnyLineStartsWith(const mb::MemorySink& log, const std::string& prefix) {
@@ -28,7 +28,8 @@ bool AnyLineStartsWith(const mb::MemorySink& log, const std::string& prefix) {
 
 TEST(Boot, AFirstStartWithoutSaveOrAddressBootsWithDefaultsIntoTheHomeScreenOfLevelOne) {
   TempDir dir;
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
+  game.Boot();
   game.StepFrames(2);  // loaded in the first frame, started in the second
   auto* version = game.World().FindByPath("Boot/Version");
   ASSERT_NE(version, nullptr);
@@ -60,7 +61,8 @@ TEST(Boot, TheBarRestsAtATenthWhileTheFetchIsSlowThenFollowsTheManagerLoad) {
   TempDir dir;
   mallowby::GameOptions options;
   options.remoteConfigOverride = server.Url("/config");
-  GameSession game(dir.Str(), options, /*blockingLoads=*/false);
+  GameWorld game(dir.Str(), options);
+  game.Boot(/*blockingLoads=*/false);
   ASSERT_TRUE(game.StepUntil([&] { return game.World().FindByPath("Boot/Bar/Fill") != nullptr; }, 200, 1));
   mb::Image* fill = game.World().FindByPath("Boot/Bar/Fill")->GetComponent<mb::Image>();
   game.StepFrames(12);  // 0.2 s of game time: the bar's ease to 0.1 is over, the fetch is not
@@ -86,12 +88,12 @@ TEST(Boot, TheBarRestsAtATenthWhileTheFetchIsSlowThenFollowsTheManagerLoad) {
 TEST(Boot, AStoredLevelOutsideTheListFallsBackToTheFirstLevel) {
   TempDir dir;
   {
-    GameSession first(dir.Str());
+    GameWorld first(dir.Str());
     ASSERT_TRUE(first.BootToMenu());
     mallowby::SaveData::SetInt("CurrentLevel", 99);
     ASSERT_TRUE(mallowby::SaveData::Save());
   }
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   EXPECT_EQ(game.Log().CountContaining("Stored level 99 is not in the level list"), 1u);
   EXPECT_EQ(mallowby::LevelManager::Instance()->currentLevel(), 0);

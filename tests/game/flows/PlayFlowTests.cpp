@@ -12,14 +12,14 @@
 #include "game/core/StageManager.h"
 #include "game/economy/CoinManager.h"
 #include "game/persistence/SaveData.h"
-#include "tests/game/flows/GameSession.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using mallowby::GameState;
 using mallowby::PlayManager;
-using mbtest::GameSession;
+using mbtest::GameWorld;
 using mbtest::TempDir;
 
 constexpr mb::Vec2 kOutside{540, 700};  // the middle of the course, away from every button
@@ -45,7 +45,7 @@ class StateLog {
 };
 
 // A run that reaches the goal with 3 stars, 12.5 distance, 40 coins and a multiplier of 2.
-void WinARun(GameSession& game) {
+void WinARun(GameWorld& game) {
   game.Tap(kOutside);
   auto* pm = PlayManager::Instance();
   auto* coins = mallowby::CoinManager::Instance();
@@ -60,7 +60,7 @@ void WinARun(GameSession& game) {
 
 TEST(Play, AReleaseStartsARunOnlyOnTheHomeScreen) {
   TempDir dir;
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   auto* pm = PlayManager::Instance();
   StateLog log;
@@ -96,7 +96,7 @@ TEST(Play, AReleaseStartsARunOnlyOnTheHomeScreen) {
 
 TEST(Play, AClickOrATouchOnAHomeButtonStartsNoRunButATapOutsideDoes) {
   TempDir dir;
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   StateLog log;
   auto* button = game.World().FindByPath("HomeScreen/SettingsButton")->GetComponent<mb::Button>();
@@ -120,7 +120,7 @@ TEST(Play, AClickOrATouchOnAHomeButtonStartsNoRunButATapOutsideDoes) {
 
 TEST(Play, EndingARunPublishesItsResultAndMergesItsRecordByMaxima) {
   TempDir dir;
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   auto* pm = PlayManager::Instance();
   auto* lm = mallowby::LevelManager::Instance();
@@ -159,7 +159,7 @@ TEST(Play, EndingARunPublishesItsResultAndMergesItsRecordByMaxima) {
 
 TEST(Play, PauseResumeAndQuitEachWriteTheSaveFile) {
   TempDir dir;
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   const std::string file = game.SaveFile();
   struct Case {
@@ -182,7 +182,7 @@ TEST(Play, ARestartWithTheSameDataDirectoryReadsEveryStoredKeyBack) {
   TempDir dir;
   std::vector<std::pair<std::string, std::string>> stored;
   {
-    GameSession first(dir.Str());
+    GameWorld first(dir.Str());
     ASSERT_TRUE(first.BootToMenu());
     WinARun(first);
     first.World().SendApplicationQuit();
@@ -190,7 +190,7 @@ TEST(Play, ARestartWithTheSameDataDirectoryReadsEveryStoredKeyBack) {
       stored.emplace_back(key, *mallowby::SaveData::Savedatabase().GetJsonString(key));
   }
   ASSERT_GE(stored.size(), 3u);  // the coins, the level records and the tracking flag at least
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   for (const auto& [key, value] : stored) {
     SCOPED_TRACE(key);
@@ -205,7 +205,7 @@ TEST(Play, ARestartWithTheSameDataDirectoryReadsEveryStoredKeyBack) {
 
 TEST(Play, CaptureModeRestartsAFailedRunByItselfAfterOnePointSixSeconds) {
   TempDir dir;
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   mallowby::GameManager::Instance()->isAd = true;
   StateLog log;

@@ -3,18 +3,18 @@
 
 #include "game/core/PlayManager.h"
 #include "game/persistence/SaveData.h"
-#include "tests/game/flows/GameSession.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
 using mallowby::GameState;
 using mallowby::PlayManager;
-using mbtest::GameSession;
+using mbtest::GameWorld;
 using mbtest::TempDir;
 
 TEST(RunGate, GoalEndGameAndSkipGameOutsideTheirStatesPublishNothingAndStoreNothing) {
   TempDir dir;
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   auto* pm = PlayManager::Instance();
   struct Case {

@@ -9,22 +9,21 @@
 #include "game/economy/CoinManager.h"
 #include "game/persistence/SaveData.h"
 #include "game/persistence/StoredValues.h"
-#include "tests/game/flows/GameSession.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
 using mallowby::GameState;
 using mallowby::SaveData;
-using mbtest::GameSession;
+using mbtest::GameWorld;
 using mbtest::TempDir;
 
 TEST(StoredBounds, AHugeStoredSizeLeavesTheHomeScreenIdleAtTheLargestSize) {
   const std::string records = R"({"target":[{"index":0,"isCleared":false,"star":1,"mileage":5.5,"coin":7}]})";
   for (int stored : {1000, 300}) {
     SCOPED_TRACE(stored);
-    mallowby::ForgetStoredValueWarnings();
     TempDir dir;
-    GameSession game(dir.Str());
+    GameWorld game(dir.Str());
     // Before the first frame: the game reads the store as if the file held these values.
     SaveData::SetInt("PlayerScale", stored);
     SaveData::SetInt("OwnedCoin", 25);
@@ -49,7 +48,7 @@ TEST(StoredBounds, ImpossibleLevelRecordsReadWithinBoundsWithOneLineEach) {
                               R"({"index":0,"isCleared":false,"star":7,"mileage":1e39,"coin":4},)"
                               R"({"index":0,"isCleared":true,"star":-1,"mileage":-3,"coin":-5}]})";
   TempDir dir;
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
   SaveData::Savedatabase().SetJsonString("LevelDataList", records);
   ASSERT_TRUE(game.BootToMenu());
 

@@ -113,8 +113,8 @@ TEST(LevelRun, TheSizeUpgradeOnTheHomeScreenGrowsTheBlobAtOnceAndReframesTheHome
   BotSession game(MB_BUILD_DIR "/assets", dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   auto* stage = mallowby::StageManager::Instance();
-  mallowby::PlayerController* pc = stage->playerController();
-  mallowby::CameraController* camera = stage->cameraController();
+  auto* pc = dynamic_cast<mallowby::PlayerController*>(stage->playerController());
+  auto* camera = dynamic_cast<mallowby::CameraController*>(stage->cameraController());
   ASSERT_TRUE(pc && camera);
   const float before = pc->size();
 

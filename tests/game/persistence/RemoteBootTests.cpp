@@ -6,11 +6,11 @@
 #include <string>
 
 #include "game/core/GameSetup.h"
-#include "tests/game/flows/GameSession.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
-using mbtest::GameSession;
+using mbtest::GameWorld;
 using mbtest::TempDir;
 
 std::string ReadFile(const std::string& path) {
@@ -37,7 +37,7 @@ TEST(RemoteBoot, AFetchedDocumentWithNothingUsableLeavesTheCacheInUse) {
   std::ofstream(dir.File("remote.json")) << R"({"TestKey":7,"scene_names":{"sceneNames":["Boot"]}})";
   mallowby::GameOptions options;
   options.remoteConfigOverride = dir.File("remote.json");
-  GameSession game(dir.Str(), options);
+  GameWorld game(dir.Str(), options);
   ASSERT_TRUE(game.BootToMenu());
   EXPECT_EQ(LinesStartingWith(game.Log(), "Cached : cached"), 1u);
   EXPECT_EQ(game.Log().CountContaining("Not using the fetched settings"), 1u);
@@ -53,7 +53,7 @@ TEST(RemoteBoot, ALineBreakInARemoteValueStaysInsideItsLogLine) {
   ::testing::internal::CaptureStderr();
   bool booted = false;
   {
-    GameSession game(dir.Str(), options);
+    GameWorld game(dir.Str(), options);
     booted = game.BootToMenu();
     EXPECT_EQ(game.Log().CountContaining("forged"), 1u);
     EXPECT_EQ(LinesStartingWith(game.Log(), "Remote : x\\nerror: forged"), 1u);

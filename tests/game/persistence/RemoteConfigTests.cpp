@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "game/persistence/RemoteSettings.h"
 #include "game/platform/RemoteConfigClient.h"
+#include "tests/support/GameWorld.h"
 #include "tests/support/LocalHttpServer.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +146,7 @@ TEST_F(RemoteConfigTest, AValueOfTheWrongTypeReadsAsTheDefaultWithOneLogLine) {
 }
 
 TEST_F(RemoteConfigTest, SceneNamesKeepOnlyOurOwnScenes) {
+  mbtest::GameWorld game;  // the session whose client the remote settings read
   auto isScene = [](const std::string& n) { return n == "Level1" || n == "Level2"; };
   const std::vector<std::string> builtIn = {"Level1", "Level2", "Level3"};
   struct Case {
@@ -170,7 +172,6 @@ TEST_F(RemoteConfigTest, SceneNamesKeepOnlyOurOwnScenes) {
   std::string error;
   ASSERT_TRUE(mallowby::RemoteSettings::Client().SetDocumentForTesting(R"({"scene_names":")" + deep + "\"}", error));
   EXPECT_EQ(mallowby::RemoteSettings::SceneNames(isScene, builtIn), builtIn);
-  mallowby::RemoteSettings::Reset();
 }
 
 // A fetched document is judged against the game's catalogue before it replaces the cache: one with
@@ -269,6 +270,7 @@ TEST_F(RemoteConfigTest, NumbersBeyondTheirTypeReadAsTheDefault) {
 // Outside text in a log line stays on that line: a remote scene name cannot print a forged line, and
 // a zero byte neither cuts the line short nor makes the client open another file than the one named.
 TEST_F(RemoteConfigTest, OutsideTextCannotForgeOrCutALogLine) {
+  mbtest::GameWorld game;  // the session whose client the remote settings read
   auto isScene = [](const std::string& n) { return n == "Level1"; };
   std::string error;
   ASSERT_TRUE(RemoteSettings::Client().SetDocumentForTesting(
@@ -277,7 +279,6 @@ TEST_F(RemoteConfigTest, OutsideTextCannotForgeOrCutALogLine) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(RemoteSettings::SceneNames(isScene, {}), std::vector<std::string>{"Level1"});
   const std::string err = ::testing::internal::GetCapturedStderr();
-  RemoteSettings::Reset();
   EXPECT_EQ(log.CountContaining("forged"), 1u);
   EXPECT_EQ(log.CountContaining("Skipping \"x\\nerror: forged\": not a level scene"), 1u);
   EXPECT_EQ(log.CountContaining("Skipping \"Lev\\x00el9\": not a level scene"), 1u);

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "game/persistence/SaveData.h"
 #include "game/persistence/StoredValues.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ using mallowby::SaveData;
 
 class StoredValues : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SaveData::Configure({});  // in memory
-    mallowby::ForgetStoredValueWarnings();
-  }
-  void TearDown() override { SaveData::Reset(false); }
   // Stores `text` under `key` as a player's editor would (nothing: the key is absent).
   void Store(const char* key, const std::optional<std::string>& text) {
     SaveData::Remove(key);
@@ -27,8 +23,8 @@ class StoredValues : public ::testing::Test {
   }
   size_t Reports(const char* key) const { return log.CountContaining(std::string("Stored \"") + key + "\""); }
 
-  mb::MemorySink log;
-  mb::ScopedLogSink sink{log};
+  mbtest::GameWorld game;  // a fresh session: a fresh store, and no bad value reported yet
+  mb::MemorySink& log = game.Log();
 };
 
 TEST_F(StoredValues, NumbersReadWithinTheirBoundsAndEveryCorrectionIsReported) {

@@ -30,8 +30,7 @@ TEST_F(Ground, AFallOfAnySpeedLandsOnThinGround) {
     Jump();  // from 30 up to 39, then down by 9 in 0.4 s and 300 in 0.5 s
     bool landed = false;
     for (int i = 0; i < 600 && !landed; ++i) {
-      World().Step(Pos().y < 30 ? c.frameSeconds : kStep);
-      World().GetInput().BeginFrame();
+      Game().StepDelta(Pos().y < 30 ? c.frameSeconds : kStep);
       landed = player->isGrounded();
     }
     ASSERT_TRUE(landed) << c.top;

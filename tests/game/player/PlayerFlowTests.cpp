@@ -6,23 +6,23 @@
 #include "game/core/PlayManager.h"
 #include "game/core/StageManager.h"
 #include "game/gameplay/PlayerController.h"
-#include "tests/game/flows/GameSession.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
 using mallowby::GameState;
-using mbtest::GameSession;
+using mbtest::GameWorld;
 using mbtest::TempDir;
 
 constexpr mb::Vec2 kOutside{540, 700};
 
 TEST(PlayerFlow, ARunWalksTheBlobAndAHoldAndReleaseJumpsAndLandsOnTheCourse) {
   TempDir dir;
-  GameSession game(dir.Str());
+  GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   auto* stage = mallowby::StageManager::Instance();
   ASSERT_NE(stage, nullptr);
-  mallowby::PlayerController* player = stage->playerController();
+  auto* player = dynamic_cast<mallowby::PlayerController*>(stage->playerController());
   ASSERT_NE(player, nullptr);
   mb::Transform& blob = player->GetTransform();
   const float startX = blob.Position().x;

@@ -3,7 +3,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/FaceSprite.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/core/GameState.h"
+#include "game/base/GameState.h"
 #include "game/core/PlayManager.h"
 #include "game/core/ResourceManager.h"
 #include "game/gameplay/PlayerController.h"
@@ -30,16 +30,11 @@ class Player : public PlayerWorld {
   }
 };
 
-TEST(PlayerMath, SpeedFactorAndContactLabelsFollowTheSize) {
+TEST(PlayerMath, SpeedFactorFollowsTheSize) {
   struct Speed {
     float size, factor;
   } speeds[] = {{0, 1}, {1, 1.05f}, {10, 1.5f}, {20, 2}, {40, 2}, {-3, 1}};
   for (const Speed& c : speeds) EXPECT_FLOAT_EQ(PlayerController::SpeedFactor(c.size), c.factor) << c.size;
-  struct Label {
-    float size;
-    int shown;
-  } labels[] = {{2.5f, 2}, {3.5f, 4}, {1.5f, 2}, {0.5f, 0}, {1.4f, 1}};
-  for (const Label& c : labels) EXPECT_EQ(PlayerController::LabelAmount(c.size), c.shown) << c.size;
 }
 
 TEST_F(Player, StartsStandingAtItsStoredSizeOnThePlayerLayer) {

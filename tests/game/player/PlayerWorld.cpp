@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/FaceSprite.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/InteractionManager.h"
@@ -14,44 +13,24 @@
 #include "game/gameplay/PlayerController.h"
 #include "game/gameplay/RayCollider.h"
 #include "game/gameplay/ToonAnimator.h"
-#include "game/persistence/RemoteSettings.h"
-#include "game/persistence/SaveData.h"
 
 namespace mbtest {
 
 PlayerWorld::PlayerWorld() {
-  mallowby::SaveData::Reset(false);
-  mallowby::SaveData::Configure(mallowby::SaveDataConfig{});
-  mallowby::RemoteSettings::Reset();
-  _engine = std::make_unique<mb::Engine>(mb::EngineOptions{});
   mb::World& world = World();
   world.CreateScene("Course");
-  for (const char* layer : {"UI", "Player", "Invincible", "Ground", "Blob", "Item", "Trigger"}) world.Layers().Add(layer);
-  _engine->Physics().SetLayerCollision(Layer("Invincible"), Layer("Blob"), false);
-
   mb::GameObject* managers = world.CreateGameObject("Managers");
   managers->AddComponent<mallowby::InteractionManager>();
   play = managers->AddComponent<mallowby::PlayManager>();
   Step();
 }
 
-PlayerWorld::~PlayerWorld() {
-  _engine.reset();
-  mallowby::SaveData::Reset(false);
-  mallowby::RemoteSettings::Reset();
+void PlayerWorld::TouchDown() {
+  _game.Queue([](mb::Input& in) { in.TouchBegin(0, {100, 100}); });
 }
-
-void PlayerWorld::Step(int frames) {
-  for (int i = 0; i < frames; ++i) {
-    World().Step(kStep);
-    World().GetInput().BeginFrame();
-  }
+void PlayerWorld::TouchUp() {
+  _game.Queue([](mb::Input& in) { in.TouchEnd(0, {100, 100}); });
 }
-
-void PlayerWorld::StepSeconds(float seconds) { Step(static_cast<int>(std::lround(seconds / kStep))); }
-
-void PlayerWorld::TouchDown() { World().GetInput().TouchBegin(0, {100, 100}); }
-void PlayerWorld::TouchUp() { World().GetInput().TouchEnd(0, {100, 100}); }
 
 mb::GameObject* PlayerWorld::BuildBlob(mb::Vec3 position, bool withFace) {
   mb::World& world = World();

@@ -1,5 +1,5 @@
-// A headless world for the player: the engine with the game's layers and the managers the player
-// talks to, the player's object as its prefab lays it out, and ground segments to walk, jump and land on.
+// The game world (tests/support/GameWorld.h) with the managers the player talks to in a scene built in
+// code, the player's object as its prefab lays it out, and ground segments to walk, jump and land on.
 //
 // The player's layout, as the prefab must give it:
 //   Player            PlayerController, ToonAnimator; layer "Player"
@@ -12,14 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
+#include "tests/support/GameWorld.h"
 
 namespace mallowby {
 class PlayManager;
@@ -30,25 +31,20 @@ class ToonAnimator;
 namespace mbtest {
 
 class PlayerWorld : public ::testing::Test {
+ private:
+  GameWorld _game;  // first: the members below refer to it
+
  protected:
-  static constexpr float kStep = 1.0f / 60.0f;
+  static constexpr float kStep = GameWorld::kStep;
 
   PlayerWorld();
-  ~PlayerWorld() override;
 
-  mb::World& World() { return _engine->GetWorld(); }
-  mb::Engine& Engine() { return *_engine; }
-  void Step(int frames = 1);
-  void StepSeconds(float seconds);
+  mb::World& World() { return _game.World(); }
+  GameWorld& Game() { return _game; }
+  void Step(int frames = 1) { _game.StepFrames(frames); }
+  void StepSeconds(float seconds) { _game.StepSeconds(seconds); }
   // Steps until `done` holds after a frame; false when `maxFrames` ran first.
-  template <class Done>
-  bool StepUntil(Done done, int maxFrames = 600) {
-    for (int i = 0; i < maxFrames; ++i) {
-      Step();
-      if (done()) return true;
-    }
-    return false;
-  }
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 600) { return _game.StepUntil(done, maxFrames); }
 
   // A finger down in the next frame / up in the next frame, through the touch manager.
   void TouchDown();
@@ -68,18 +64,16 @@ class PlayerWorld : public ::testing::Test {
   mb::Transform& Wrapper() const;
   mb::Transform& Model() const;
   mb::GameObject& Player() const { return *_player; }
-  int Layer(const char* name) { return World().Layers().IndexOf(name); }
+  int Layer(const char* name) { return _game.Layer(name); }
 
   mallowby::PlayManager* play = nullptr;
   mallowby::PlayerController* player = nullptr;
   mallowby::ToonAnimator* animator = nullptr;
-  mb::MemorySink log;
+  mb::MemorySink& log = _game.Log();
 
  private:
   mb::GameObject* BuildBlob(mb::Vec3 position, bool withFace);
 
-  mb::ScopedLogSink _sink{log};
-  std::unique_ptr<mb::Engine> _engine;
   mb::GameObject* _player = nullptr;
 };
 

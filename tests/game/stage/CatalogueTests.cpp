@@ -10,16 +10,16 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/core/ResourceManager.h"
-#include "tests/game/flows/GameSession.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
 using mallowby::ResourceManager;
 
 TEST(Catalogue, LookupTakesTheLastMatchingIdAndFallsBackToTheFirstEntry) {
-  mb::MemorySink log;
-  mb::ScopedLogSink scope(log);
-  mb::World world;
+  mbtest::GameWorld game;
+  mb::World& world = game.World();
+  const mb::MemorySink& log = game.Log();
   for (const char* name : {"P0", "P1", "P2"}) world.Assets().AddPrefabText(name, std::string(R"({"name": ")") + name + "\"}");
   auto* rm = world.CreateGameObject("ResourceManager")->AddComponent<ResourceManager>();
   rm->_ids = {"a", "b", "a", "c"};
@@ -38,7 +38,7 @@ TEST(Catalogue, LookupTakesTheLastMatchingIdAndFallsBackToTheFirstEntry) {
 
 TEST(Catalogue, TheShippedCharactersEachHaveTheirOwnPlayerFriendAndEnemyModels) {
   mbtest::TempDir dir;
-  mbtest::GameSession game(dir.Str());
+  mbtest::GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   const ResourceManager* rm = ResourceManager::Instance();
   ASSERT_NE(rm, nullptr) << "the catalogue lives in \"Manager\"";

@@ -7,21 +7,20 @@
 #include "engine/core/World.h"
 #include "game/economy/CoinManager.h"
 #include "game/persistence/SaveData.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
 using mallowby::CoinManager;
 using mallowby::SaveData;
 
-// A ledger started in a world of its own, over an in-memory save store holding `stored` coins.
+// A ledger started in a world of its own, over a fresh save store holding `stored` coins.
 class Ledger : public ::testing::Test {
  protected:
-  void SetUp() override { SaveData::Configure({}); }
-  void TearDown() override { SaveData::Reset(false); }
   CoinManager& Start(int stored = -1) {
     if (stored >= 0) SaveData::SetInt("OwnedCoin", stored);
-    auto* coins = world.CreateGameObject("CoinManager")->AddComponent<CoinManager>();
-    world.Step(1.0f / 60);
+    auto* coins = game.World().CreateGameObject("CoinManager")->AddComponent<CoinManager>();
+    game.Step();
     return *coins;
   }
   void PickUp(CoinManager& coins, int n) {
@@ -30,7 +29,7 @@ class Ledger : public ::testing::Test {
       coins.AddCoin(1);
     }
   }
-  mb::World world;
+  mbtest::GameWorld game;
 };
 
 TEST_F(Ledger, ARunOfTwelveCoinsAtRateThreeIsWorthThirtySixAndTheAdvertDoublesItToSeventyTwo) {

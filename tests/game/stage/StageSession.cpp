@@ -39,9 +39,10 @@ StageSession::StageSession(std::vector<std::pair<std::string, std::string>> leve
   std::ofstream(remoteFile) << R"({"scene_names": {"sceneNames": [)" << names << "]}}";
   mallowby::GameOptions options;
   options.remoteConfigOverride = remoteFile;
-  _game = std::make_unique<GameSession>(_dir->Str(), options);
+  _game = std::make_unique<GameWorld>(_dir->Str(), options);
   // Registered before the first frame, so the remote list finds them when "Manager" wakes.
   for (const auto& [name, text] : levels) World().Assets().AddSceneText(name, text);
+  _game->Boot();
 }
 
 bool StageSession::WaitForMenu() {

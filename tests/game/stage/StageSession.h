@@ -1,4 +1,4 @@
-// A game session whose level list is a set of small in-memory level scenes (named by a remote
+// A booted game world whose level list is a set of small in-memory level scenes (named by a remote
 // settings file), so progression and stage tests control the list, the course and its blobs.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/flows/GameSession.h"
+#include "tests/support/GameWorld.h"
 
 namespace mbtest {
 
@@ -28,7 +28,7 @@ class StageSession {
   // `dir` is given, for restarts.
   explicit StageSession(std::vector<std::pair<std::string, std::string>> levels, const TempDir* dir = nullptr);
 
-  GameSession& Game() { return *_game; }
+  GameWorld& Game() { return *_game; }
   mb::World& World() { return _game->World(); }
   // Steps until the state is Menu again after a level change, then one frame more so that the new
   // level has started; false when it does not get there.
@@ -37,7 +37,7 @@ class StageSession {
  private:
   std::unique_ptr<TempDir> _ownDir;
   const TempDir* _dir;
-  std::unique_ptr<GameSession> _game;
+  std::unique_ptr<GameWorld> _game;
 };
 
 }  // namespace mbtest

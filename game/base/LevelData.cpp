@@ -1,5 +1,5 @@
 // Level records: merge and JSON form.
-#include "game/core/LevelData.h"
+#include "game/base/LevelData.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/persistence/SaveData.h"
+#include "game/base/FloatText.h"
 
 namespace mallowby {
 

@@ -1,5 +1,5 @@
 // Names of the play states, for log lines.
-#include "game/core/GameState.h"
+#include "game/base/GameState.h"
 
 namespace mallowby {
 

@@ -1,0 +1,140 @@
+#include "game/art/GameArt.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/World.h"
+#include "engine/render/FaceSheet.h"
+#include "engine/render/RenderArt.h"
+#include "engine/ui/SpritePaint.h"
+#include "engine/ui/UiSystem.h"
+
+namespace mallowby {
+
+namespace {
+
+using mb::Color;
+using mb::Vec2;
+
+// Icons are painted in 128-pixel cells, y up, centred on c.
+void AddIcons(mb::SpriteAtlas& atlas) {
+  using namespace mb::paint;
+  const Vec2 c{64, 64};
+  const Color gold{1.0f, 0.80f, 0.22f}, goldDark{0.86f, 0.56f, 0.08f}, white{1, 1, 1}, ink{0.25f, 0.22f, 0.32f};
+  const Color starFill{1.0f, 0.84f, 0.25f}, starEmpty{0.55f, 0.55f, 0.62f, 0.55f};
+
+  atlas.Add("IconCoin", [&](Vec2 p) {
+    Color base = Fill(goldDark, Circle(p, c, 60));
+    Color face = Fill(gold, Circle(p, c, 50));
+    Color mark = Fill(goldDark, Union(Box(p, c, {8, 26}, 6), Box(p, c, {20, 5}, 3)));
+    Color shine =
+        Fill(Color{1, 1, 1, 0.55f}, Subtract(Circle(p, c + Vec2{-16, 18}, 14), Circle(p, c + Vec2{-10, 12}, 14)));
+    return Over(shine, Over(mark, Over(face, base)));
+  });
+  atlas.Add("IconVideoAds", [&](Vec2 p) {
+    Color body = Fill(white, Box(p, c + Vec2{-10, 0}, {40, 30}, 10));
+    float lensShape = std::max({(p.x - 112), -(p.x - 78) * 0.6f + std::fabs(p.y - 64) - 22.0f});
+    Color lens = Fill(white, lensShape);
+    Color play = Fill(Color{0.95f, 0.35f, 0.45f}, std::max({-(p.x - 34), (p.x - 58) + std::fabs(p.y - 64) * 1.2f}));
+    return Over(play, Over(lens, body));
+  });
+  atlas.Add("StarFull", [&](Vec2 p) {
+    Color edge = Fill(goldDark, Star(p, c + Vec2{0, -4}, 62, 0.48f));
+    Color fill = Fill(starFill, Star(p, c + Vec2{0, -4}, 52, 0.48f));
+    return Over(fill, edge);
+  });
+  atlas.Add("StarEmpty", [&](Vec2 p) { return Fill(starEmpty, Star(p, c + Vec2{0, -4}, 62, 0.48f)); });
+  atlas.Add("Lock", [&](Vec2 p) {
+    Color shackle = Fill(ink, std::max(std::fabs(Circle(p, c + Vec2{0, 18}, 26)) - 8, -(p.y - 40)));
+    Color body = Fill(ink, Box(p, c + Vec2{0, -18}, {40, 32}, 10));
+    Color hole = Fill(white, Union(Circle(p, c + Vec2{0, -12}, 8), Box(p, c + Vec2{0, -26}, {4, 12}, 2)));
+    return Over(hole, Over(body, shackle));
+  });
+  atlas.Add("Finger", [&](Vec2 p) {
+    float d = Union(Segment(p, {64, 100}, {64, 50}, 14), Box(p, {72, 34}, {30, 28}, 16));
+    d = Union(d, Segment(p, {84, 62}, {84, 44}, 12));
+    d = Union(d, Segment(p, {100, 56}, {100, 36}, 11));
+    Color outline = Fill(ink, d - 4);
+    return Over(Fill(white, d), outline);
+  });
+  atlas.Add("Gear", [&](Vec2 p) {
+    Vec2 q = p - c;
+    float a = std::atan2(q.y, q.x);
+    float teeth = 44 + 10 * mb::Clamp01(std::cos(a * 8) * 2.5f);
+    return Fill(white, Subtract(q.Length() - teeth, Circle(p, c, 18)));
+  });
+  atlas.Add("BackArrow", [&](Vec2 p) {
+    float d = Union(Segment(p, {36, 64}, {96, 64}, 10),
+                    Union(Segment(p, {36, 64}, {66, 94}, 10), Segment(p, {36, 64}, {66, 34}, 10)));
+    return Fill(white, d);
+  });
+}
+
+// The coin: a raised rim, a bevel and a recessed centre. The blob: widest low down, over a base that
+// sags flat like jelly resting on the ground.
+mb::MeshShapes Shapes() {
+  mb::MeshShapes s;
+  s.disc.halfThickness = 0.06f;
+  s.disc.faceRings = {{0.42f, 0.06f}, {0.36f, 0.035f}};
+  s.blob.baseHeight = 0.4f;
+  s.blob.baseExponent = 2.0f / 3.2f;
+  return s;
+}
+
+// The blob's faces, in face units (-1..1 across). Distances of ellipses are approximate (scaled by the
+// smaller radius), which is all an antialiased edge needs.
+float Ellipse(Vec2 p, Vec2 r) { return (Vec2{p.x / r.x, p.y / r.y}.Length() - 1) * std::min(r.x, r.y); }
+float Stroke(Vec2 p, Vec2 a, Vec2 b, float halfWidth) { return mb::paint::Segment(p, a, b, halfWidth); }
+// An arc of radius `r` and half aperture `sc` (its sine and cosine) opening downward, `w` either side.
+float Smile(Vec2 p, Vec2 sc, float r, float w) {
+  p = {std::fabs(p.x), -p.y};
+  return ((sc.y * p.x > sc.x * p.y) ? (p - sc * r).Length() : std::fabs(p.Length() - r)) - w;
+}
+float SmoothStep(float e0, float e1, float x) {
+  float t = mb::Clamp01((x - e0) / (e1 - e0));
+  return t * t * (3 - 2 * t);
+}
+
+// Resting: round eyes with a glint and a smile. Squashed: eyes pressed shut into chevrons, a wide open
+// grin. Stretched: tall surprised eyes and a little round mouth. Soft blush under the eyes throughout.
+mb::FacePixel PaintFace(mb::FaceExpression expression, Vec2 p) {
+  mb::FacePixel out;
+  out.blush = 1 - SmoothStep(0, 0.2f, Ellipse({std::fabs(p.x) - 0.62f, p.y + 0.14f}, {0.17f, 0.11f}) + 0.08f);
+  const Vec2 e{std::fabs(p.x) - 0.36f, p.y - 0.14f};
+  Vec2 glint{0.05f, 0.08f};
+  float eyes = 0, mouth = 0;
+  switch (expression) {
+    case mb::FaceExpression::Squash: {
+      eyes = std::min(Stroke(e, {-0.09f, 0.1f}, {0.07f, 0}, 0.045f), Stroke(e, {0.07f, 0}, {-0.09f, -0.1f}, 0.045f));
+      Vec2 m{p.x, p.y + 0.2f};
+      mouth = std::max(Ellipse(m, {0.26f, 0.2f}), m.y);
+      break;
+    }
+    case mb::FaceExpression::Stretch:
+      eyes = Ellipse(e - Vec2{0, 0.04f}, {0.1f, 0.22f});
+      mouth = Ellipse({p.x, p.y + 0.3f}, {0.08f, 0.1f});
+      glint = {0.035f, 0.12f};
+      break;
+    case mb::FaceExpression::Normal:
+      eyes = Ellipse(e, {0.12f, 0.17f});
+      mouth = Smile({p.x, p.y + 0.08f}, {0.78f, 0.62f}, 0.2f, 0.035f);
+      break;
+  }
+  out.ink = std::min(eyes, mouth);
+  if (expression != mb::FaceExpression::Squash) out.highlight = Ellipse(e - Vec2{0, 0.04f} - glint, {0.045f, 0.055f});
+  return out;
+}
+
+}  // namespace
+
+void RegisterGameArt(mb::World& world) {
+  if (auto* ui = world.Get<mb::UiSystem>()) AddIcons(ui->Atlas());
+  if (auto* art = world.Get<mb::RenderArt>()) {
+    art->SetMeshShapes(Shapes());
+    // 256 texels across two face units keep the thinnest stroke (the smile) nine texels wide.
+    static const mb::FaceSheet faces = mb::FaceSheet::Paint(256, PaintFace);
+    art->SetFaceSheet(faces);
+  }
+}
+
+}  // namespace mallowby

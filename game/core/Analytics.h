@@ -1,0 +1,27 @@
+// The analytics reports the managers send: one call per event, in the order the play happens.
+// Implemented by the services' reporter, which provides it to its world while it lives.
+#pragma once
+
+#include <string>
+
+namespace mallowby {
+
+class Analytics {
+ public:
+  virtual void GameStart() = 0;
+  virtual void TutorialStart() = 0;
+  virtual void TutorialComplete() = 0;
+  virtual void LevelStart(int level) = 0;
+  // `progress`: the share of the course walked, 0 to 1.
+  virtual void LevelFail(int level, float progress) = 0;
+  virtual void LevelComplete(int level, int bonusRate, int stars) = 0;
+  virtual void ContinueGame(int level) = 0;
+  virtual void RetryGame(int level) = 0;
+  virtual void NextGame(int level) = 0;
+  virtual void ABTest(const std::string& variantName) = 0;
+
+ protected:
+  ~Analytics() = default;
+};
+
+}  // namespace mallowby

@@ -1,0 +1,66 @@
+// Sprites a game adds to the atlas by painter: found by name in a cell of their own, repainted in
+// place, refused once the atlas is full.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/ui/SpriteAtlas.h"
+
+namespace {
+
+using mb::Color;
+using mb::Vec2;
+
+// The atlas texel at a uv point of a sprite, (0, 0) its top-left corner and (1, 1) its bottom-right.
+std::array<int, 4> Texel(const mb::SpriteAtlas& atlas, const mb::Sprite& s, Vec2 at) {
+  const mb::UiTexture& t = atlas.Texture();
+  int x = static_cast<int>((s.uvMin.x + (s.uvMax.x - s.uvMin.x) * at.x) * static_cast<float>(t.width));
+  int y = static_cast<int>((s.uvMin.y + (s.uvMax.y - s.uvMin.y) * at.y) * static_cast<float>(t.height));
+  const uint8_t* p = &t.rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+TEST(SpriteAtlas, APaintedSpriteIsFoundByNameInItsOwnCellAndRepaintsInPlace) {
+  mb::SpriteAtlas atlas;
+  const size_t engineSprites = atlas.Sprites().size();
+  const uint32_t version = atlas.Texture().version;
+  const auto red12 = [](Vec2) { return Color{1, 0, 0, 1}; };
+  ASSERT_TRUE(atlas.Add("Red", red12, 12));
+  const mb::Sprite* red = atlas.Find("Red");
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(red->border, 12);
+  EXPECT_EQ(red->size.x, mb::SpriteAtlas::kCell);
+  EXPECT_NE(atlas.Texture().version, version) << "the renderer uploads the atlas again";
+  EXPECT_EQ(Texel(atlas, *red, {0.5f, 0.5f}), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(Texel(atlas, *atlas.Find("White"), {0.5f, 0.5f}), (std::array<int, 4>{255, 255, 255, 255}))
+      << "the engine's sprites keep their cells";
+
+  // Blue in the upper left quarter only: the painter's y runs up, the atlas rows down.
+  ASSERT_TRUE(atlas.Add("Red", [](Vec2 p) { return p.x < 64 && p.y > 64 ? Color{0, 0, 1, 1} : Color::Clear(); }));
+  EXPECT_EQ(atlas.Find("Red"), red);
+  EXPECT_EQ(atlas.Sprites().size(), engineSprites + 1);
+  EXPECT_EQ(red->border, 0);
+  EXPECT_EQ(Texel(atlas, *red, {0.25f, 0.25f}), (std::array<int, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(Texel(atlas, *red, {0.25f, 0.75f})[3], 0);
+  EXPECT_EQ(Texel(atlas, *red, {0.75f, 0.25f})[3], 0);
+}
+
+TEST(SpriteAtlas, AFullAtlasRefusesAnotherWithOneLogLineAndKeepsWhatItHas) {
+  mb::MemorySink log;
+  mb::ScopedLogSink scope{log};
+  mb::SpriteAtlas atlas;
+  const auto grey = [](Vec2) { return Color{0.5f, 0.5f, 0.5f, 1}; };
+  for (size_t i = atlas.Sprites().size(); i < static_cast<size_t>(mb::SpriteAtlas::kCapacity); ++i)
+    ASSERT_TRUE(atlas.Add("Icon" + std::to_string(i), grey));
+  const mb::Sprite* white = atlas.Find("White");
+  EXPECT_FALSE(atlas.Add("OneTooMany", grey));
+  EXPECT_EQ(log.CountContaining("\"OneTooMany\""), 1u);
+  EXPECT_EQ(atlas.Find("OneTooMany"), nullptr);
+  EXPECT_EQ(atlas.Find("White"), white);
+  EXPECT_EQ(Texel(atlas, *white, {0.5f, 0.5f}), (std::array<int, 4>{255, 255, 255, 255}));
+  EXPECT_TRUE(atlas.Add("White", grey)) << "a sprite already there can still be repainted";
+}
+
+}  // namespace

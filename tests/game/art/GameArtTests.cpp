@@ -1,0 +1,82 @@
+// The game's art as a booted game has it: every sprite its scenes and prefabs name, and a face for
+// every expression.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/render/RenderArt.h"
+#include "engine/ui/UiSystem.h"
+#include "tests/support/GameWorld.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sprite names in the asset files: image fields ("sprite": "Gear") and inline label sprites
+// (<sprite=\"IconCoin\" ...> inside a JSON string).
+std::set<std::string> SpritesNamedByTheAssets() {
+  const std::regex field(R"re("sprite"\s*:\s*"([A-Za-z0-9_]+)")re"), inlined(R"re(<sprite=\\?"([A-Za-z0-9_]+))re");
+  std::set<std::string> names;
+  for (const char* folder : {"scenes", "prefabs"})
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(MB_SOURCE_ASSET_DIR) / folder)) {
+      if (entry.path().extension() != ".json") continue;
+      std::ifstream in(entry.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string s = text.str();
+      for (const std::regex* re : {&field, &inlined})
+        for (auto it = std::sregex_iterator(s.begin(), s.end(), *re); it != std::sregex_iterator(); ++it)
+          names.insert((*it)[1].str());
+    }
+  return names;
+}
+
+TEST(GameArt, TheBootedGameHasEverySpriteItsAssetsName) {
+  mbtest::GameWorld game;
+  const std::set<std::string> names = SpritesNamedByTheAssets();
+  ASSERT_TRUE(names.count("IconCoin")) << "the scan finds the inline coin of the demo's label";
+  const mb::SpriteAtlas& atlas = game.World().Get<mb::UiSystem>()->Atlas();
+  for (const std::string& name : names) EXPECT_NE(atlas.Find(name), nullptr) << name;
+}
+
+TEST(GameArt, EveryExpressionHasItsOwnFaceOfInkBlushAndForTheOpenEyesAGlint) {
+  mbtest::GameWorld game;
+  const mb::FaceSheet& faces = mb::RenderArt::Of(game.World()).Faces();
+  ASSERT_EQ(faces.Cells(), mb::FaceSheet::kExpressions);
+  const mb::PixelImage& img = faces.Image();
+  const int size = faces.CellSize();
+  std::set<std::string> looks;
+  for (int cell = 0; cell < faces.Cells(); ++cell) {
+    SCOPED_TRACE(mb::EnumNames<mb::FaceExpression>::names[cell]);
+    int ink = 0, glint = 0, blush = 0;
+    std::string look;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const uint8_t* p =
+            &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(cell * size + x)) *
+                      4];
+        ink += p[0] > 128;
+        glint += p[1] > 128;
+        blush += p[2] > 128;
+        look += p[0] > 128 ? '#' : '.';
+      }
+    const int area = size * size;
+    EXPECT_GT(ink, area / 100) << "eyes and a mouth";
+    EXPECT_LT(ink, area / 5);
+    EXPECT_GT(blush, area / 100);
+    if (static_cast<mb::FaceExpression>(cell) == mb::FaceExpression::Squash)
+      EXPECT_EQ(glint, 0) << "eyes pressed shut have no glint";
+    else
+      EXPECT_GT(glint, 0);
+    looks.insert(look);
+  }
+  EXPECT_EQ(looks.size(), static_cast<size_t>(faces.Cells())) << "no two expressions look alike";
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+#include "game/core/State.h"
+#include <emscripten/html5.h>

@@ -1,0 +1,3 @@
+// An engine file reaching into the game.
+#include "engine/core/Log.h"
+#include "game/core/GameState.h"

@@ -1,0 +1,2 @@
+#include "game/ui/Screen.h"
+  #  include <SDL2/SDL.h>

@@ -1,0 +1,2 @@
+#include "engine/audio/AudioDevice.h"
+#include <SDL2/SDL.h>

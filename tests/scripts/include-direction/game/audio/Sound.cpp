@@ -1,0 +1,1 @@
+#include "game/base/Names.h"

@@ -1,0 +1,2 @@
+#include "game/economy/Wallet.h"
+#include "game/services/Report.h"
