@@ -19,8 +19,8 @@ class BenchSpinner final : public mb::Component {
     auto& t = GetTransform();
     t.SetLocalRotation(t.LocalRotation() * mb::Quat::Euler(0, speed * GetTime().deltaTime, 0));
   }
+  static void Describe(mb::TypeBuilder<BenchSpinner>& t) { t.Field("speed", &BenchSpinner::speed); }
 };
-MB_REGISTER_COMPONENT(BenchSpinner, [](mb::TypeBuilder<BenchSpinner>& t) { t.Field("speed", &BenchSpinner::speed); });
 
 // 10,000 components with an empty update; the figure is time per component per frame.
 void BM_EmptyUpdatePerComponent(benchmark::State& state) {
@@ -45,6 +45,7 @@ constexpr const char* kCoinPrefab = R"({
 // 10,000 objects created from a prefab, then destroyed; the figure is time per object.
 void BM_PrefabCreateDestroy(benchmark::State& state) {
   mb::World world;
+  mb::ComponentRegistry::Instance().Add<BenchSpinner>("BenchSpinner");
   world.Assets().AddPrefabText("Coin", kCoinPrefab);
   mb::Prefab coin = world.LoadPrefab("Coin");
   std::vector<mb::GameObject*> made;
@@ -77,6 +78,7 @@ class Ticker final : public mb::Component {
 
 void BM_SteadyFrameAllocations(benchmark::State& state) {
   mb::World world;
+  mb::ComponentRegistry::Instance().Add<BenchSpinner>("BenchSpinner");
   world.Assets().AddPrefabText("Coin", kCoinPrefab);
   mb::Prefab coin = world.LoadPrefab("Coin");
   for (int i = 0; i < 500; ++i) world.Instantiate(coin, {float(i), 0, 0}, {});

@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libstb-dev
   fonts-comfortaa
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-tidy libclang-rt-14-dev
   libtweeny-dev libbox2d-dev
   python3
 )

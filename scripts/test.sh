@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/check-includes.sh
 ./scripts/build.sh -DMB_WERROR=ON
+./scripts/check-names.sh
 (cd "${MB_BUILD_DIR:-build}" && ctest --output-on-failure -j "${MB_JOBS:-$(nproc)}" --timeout 600)
 
 # Fuzzing: every fuzz target for 20 s from its seeds (its own clang build in build/fuzz); a crash fails.

@@ -112,7 +112,7 @@ class GameRun {
     if (!StepUntil([this] { return State() == mallowby::GameState::Menu; }, 600)) return Fail(why, "no home screen");
     auto* lm = mallowby::LevelManager::Instance();
     if (!lm) return Fail(why, "no level manager");
-    if (lm->currentLevel() != kCourseLevel) {
+    if (lm->CurrentLevel() != kCourseLevel) {
       lm->LoadLevel(kCourseLevel);
       if (!StepUntil([this] { return World().FindScene(kCourseScene) && !World().Scenes().HasPending(); }, 600))
         return Fail(why, "the course did not load");
@@ -178,7 +178,7 @@ double Percentile(std::vector<double> v, double p) {
   state.counters["max_ms"] = Percentile(ms, 1.0);
   state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0;
   state.counters["objects"] = static_cast<double>(world.Objects().Count());
-  state.counters["distance"] = pm ? static_cast<double>(pm->CurrentDistance.Value()) : 0;
+  state.counters["distance"] = pm ? static_cast<double>(pm->currentDistance.Value()) : 0;
   state.counters["still_playing"] = run.State() == mallowby::GameState::Playing ? 1 : 0;
   state.counters["errors"] = static_cast<double>(run.Log().errors - errorsBefore);
 }

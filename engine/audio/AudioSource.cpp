@@ -12,13 +12,13 @@
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(AudioSource, [](TypeBuilder<AudioSource>& t) {
+void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
   t.Field("clip", &AudioSource::clip);
   t.Field("volume", &AudioSource::volume);
   t.Field("loop", &AudioSource::loop);
   t.Field("playOnAwake", &AudioSource::playOnAwake);
   t.Field("mute", &AudioSource::mute);
-});
+}
 
 AudioSystem* AudioSource::System() const {
   AudioSystem* system = GetWorld().Get<AudioSystem>();

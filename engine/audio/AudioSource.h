@@ -13,6 +13,8 @@ class AudioSystem;
 
 class AudioSource final : public Component {
  public:
+  static void Describe(TypeBuilder<AudioSource>& t);  // the scene-file fields
+
   AudioClipRef clip;
   float volume = 1;          // 0..1, before the master volume
   bool loop = false;         // for Play(); one-shots never loop

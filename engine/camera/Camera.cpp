@@ -39,7 +39,7 @@ struct FieldTraits<SceneLayerMask> {
   }
 };
 
-void Camera::DescribeFields(TypeBuilder<Camera>& t) {
+void Camera::Describe(TypeBuilder<Camera>& t) {
   t.Field("fieldOfView", &Camera::fieldOfView);
   t.Field("nearClip", &Camera::nearClip);
   t.Field("farClip", &Camera::farClip);
@@ -49,8 +49,6 @@ void Camera::DescribeFields(TypeBuilder<Camera>& t) {
   t.Field("clearFlags", &Camera::clearFlags);
   t.Field("fog", &Camera::fog);
 }
-
-MB_REGISTER_COMPONENT(Camera, &Camera::DescribeFields);
 
 uint32_t Camera::LayerBit(int layer) { return layer >= 0 && layer < 32 ? uint32_t{1} << layer : 1u; }
 

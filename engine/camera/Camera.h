@@ -15,8 +15,6 @@
 namespace mb {
 
 class World;
-template <class T>
-class TypeBuilder;
 
 // What a camera's pass clears before it draws. Skybox and SolidColor both clear colour (to the
 // camera's backgroundColor) and depth; DepthOnly keeps what earlier cameras drew and clears depth, so
@@ -63,8 +61,7 @@ class Camera final : public Component {
   // several), or null.
   static Camera* Main(World& world);
 
-  // Scene-file fields (the registry calls it).
-  static void DescribeFields(TypeBuilder<Camera>& t);
+  static void Describe(TypeBuilder<Camera>& t);  // the scene-file fields
 
   void Awake() override;
   void OnEnable() override;

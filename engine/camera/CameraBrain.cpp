@@ -10,10 +10,10 @@
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(CameraBrain, [](TypeBuilder<CameraBrain>& t) {
+void CameraBrain::Describe(TypeBuilder<CameraBrain>& t) {
   t.Field("defaultBlend", &CameraBrain::defaultBlend);
   t.Field("useUnscaledTime", &CameraBrain::useUnscaledTime);
-});
+}
 
 float CameraBrain::Ease(float t) {
   t = Clamp01(t);

@@ -35,6 +35,8 @@ class Camera;
 
 class CameraBrain final : public Component {
  public:
+  static void Describe(TypeBuilder<CameraBrain>& t);  // the scene-file fields
+
   float defaultBlend = 2;  // seconds
   bool useUnscaledTime = false;
 

@@ -7,14 +7,14 @@
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(VirtualCamera, [](TypeBuilder<VirtualCamera>& t) {
+void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& t) {
   t.Field("followTarget", &VirtualCamera::followTarget);
   t.Field("lookAtTarget", &VirtualCamera::lookAtTarget);
   t.Field("followOffset", &VirtualCamera::followOffset);
   t.Field("fieldOfView", &VirtualCamera::fieldOfView);
   t.Field("priority", &VirtualCamera::priority);
   t.Field("blendTime", &VirtualCamera::blendTime);
-});
+}
 
 CameraPose VirtualCamera::Pose() const {
   const Transform& own = GetTransform();

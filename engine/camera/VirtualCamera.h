@@ -20,6 +20,8 @@ struct CameraPose {
 
 class VirtualCamera final : public Component {
  public:
+  static void Describe(TypeBuilder<VirtualCamera>& t);  // the scene-file fields
+
   // Position = the target's world position + followOffset; without a target, this object's position.
   Ref<GameObject> followTarget;
   // Rotation = looking from the position at the target's world position (world up kept up); without a

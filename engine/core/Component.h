@@ -32,6 +32,10 @@ class Transform;
 class Collider;
 struct Time;
 class Input;
+// Components declare `static void Describe(TypeBuilder<Self>& t);` for their scene-file fields
+// (engine/core/Serialization.h).
+template <class T>
+class TypeBuilder;
 
 class Component : public Object {
  public:

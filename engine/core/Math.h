@@ -16,7 +16,7 @@ constexpr float kRad2Deg = 180.0f / kPi;
 struct Vec2 {
   float x = 0, y = 0;
   constexpr Vec2() = default;
-  constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+  constexpr Vec2(float x, float y) : x(x), y(y) {}
   constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
   constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
   constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
@@ -32,7 +32,7 @@ struct Vec2 {
 struct Vec3 {
   float x = 0, y = 0, z = 0;
   constexpr Vec3() = default;
-  constexpr Vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+  constexpr Vec3(float x, float y, float z) : x(x), y(y), z(z) {}
   static constexpr Vec3 Zero() { return {0, 0, 0}; }
   static constexpr Vec3 One() { return {1, 1, 1}; }
   static constexpr Vec3 Up() { return {0, 1, 0}; }
@@ -79,7 +79,7 @@ struct Vec4 {
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   constexpr Color() = default;
-  constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+  constexpr Color(float r, float g, float b, float a = 1) : r(r), g(g), b(b), a(a) {}
   constexpr bool operator==(const Color&) const = default;
   constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
   constexpr Color operator+(Color o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
@@ -95,7 +95,7 @@ constexpr Color Lerp(Color a, Color b, float t) { return a + (b - a) * t; }
 struct Quat {
   float x = 0, y = 0, z = 0, w = 1;
   constexpr Quat() = default;
-  constexpr Quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+  constexpr Quat(float x, float y, float z, float w) : x(x), y(y), z(z), w(w) {}
   static constexpr Quat Identity() { return {}; }
   static Quat AngleAxis(float degrees, Vec3 axis);
   // Degrees; z, then x, then y.

@@ -49,15 +49,14 @@ int Depth(const nlohmann::json& j, int depth) {
 // One instantiation of a file: its objects, the references waiting for them, the first error.
 class Instantiation final : public FieldContext {
  public:
-  Instantiation(World& world, std::string file) : _world(world), _file(std::move(file)) {}
+  Instantiation(World& world, std::string file) : _world(world), _rootFile(file), _file(std::move(file)) {}
 
   bool Fail(const std::string& path, const std::string& message) override {
-    if (_error.empty()) _error = "[Assets] " + _file + " " + (path.empty() ? "/" : path) + ": " + message;
-    return false;
+    return FailIn(_file, _site, path, message);
   }
   void DeferReference(std::string refPath, std::string jsonPath, std::function<bool(GameObject*)> assign) override {
-    _refs.push_back({std::move(refPath), std::move(jsonPath), std::move(assign), _scopeStack.back(), _self,
-                     _fieldOwner, _field});
+    _refs.push_back({std::move(refPath), std::move(jsonPath), std::move(assign), _scopeStack.back(), _self, _fieldOwner,
+                     _field, _site});
   }
   Prefab LoadPrefab(const std::string& name) override {
     std::string error;
@@ -133,12 +132,14 @@ class Instantiation final : public FieldContext {
     return g;
   }
 
-  // Resolves every deferred reference; false on the first that fails.
+  // Resolves every deferred reference; false on the first that fails, named in the file it was written in.
   bool ResolveReferences() {
     for (auto& r : _refs) {
       GameObject* target = Resolve(r);
-      if (!target) return Fail(r.jsonPath, "no object at \"" + r.path + "\"");
-      if (!r.assign(target)) return Fail(r.jsonPath, "the object at \"" + r.path + "\" lacks the referenced component");
+      const std::string& file = r.site < 0 ? _rootFile : _sites[static_cast<size_t>(r.site)].file;
+      if (!target) return FailIn(file, r.site, r.jsonPath, "no object at \"" + r.path + "\"");
+      if (!r.assign(target))
+        return FailIn(file, r.site, r.jsonPath, "the object at \"" + r.path + "\" lacks the referenced component");
     }
     return true;
   }
@@ -156,7 +157,37 @@ class Instantiation final : public FieldContext {
     // replaces the earlier references, whose slots may no longer exist.
     const Component* fieldOwner;
     const FieldInfo* field;
+    int site;  // the prefab instance it is written in (an index into _sites), -1: the loaded file
   };
+
+  // A prefab instance entry: the prefab's file, where the entry is ("<file> <json path>"), and the
+  // instance that file is itself inside (-1: none).
+  struct Site {
+    std::string file;
+    std::string where;
+    int outer;
+  };
+
+  // The first error of the load, as "[Assets] <file> <json path>: <message>", followed, for a prefab
+  // instantiated by another file, by where: " (instance at <file> <json path>, ...)", innermost first.
+  bool FailIn(const std::string& file, int site, const std::string& path, const std::string& message) {
+    if (!_error.empty()) return false;
+    _error = "[Assets] " + file + " " + (path.empty() ? "/" : path) + ": " + message;
+    std::vector<const Site*> chain;
+    for (int s = site; s >= 0; s = chain.back()->outer) chain.push_back(&_sites[static_cast<size_t>(s)]);
+    // A prefab nested in itself down to the depth limit would give dozens: the two innermost and the
+    // outermost say enough.
+    const size_t n = chain.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (n > 4 && i >= 2 && i + 1 < n) {
+        if (i == 2) _error += ", ... " + std::to_string(n - 3) + " more";
+        continue;
+      }
+      _error += (i == 0 ? " (instance at " : ", ") + chain[i]->where;
+    }
+    if (n > 0) _error += ")";
+    return false;
+  }
 
   GameObject* Create(std::string name, Transform* parent, Scene* scene) {
     GameObject* g;
@@ -209,8 +240,9 @@ class Instantiation final : public FieldContext {
         if (ok) tr.SetLocalRotation(q);
       } else if (key == "scale") {
         if (v.IsNumber()) {
-          float s = static_cast<float>(v.AsNumber());
-          tr.SetLocalScale({s, s, s});
+          float s = 1;
+          ok = FieldTraits<float>::Read(v, s, *this);
+          if (ok) tr.SetLocalScale({s, s, s});
         } else {
           Vec3 s;
           ok = FieldTraits<Vec3>::Read(v, s, *this);
@@ -331,7 +363,11 @@ class Instantiation final : public FieldContext {
       Fail(prefabName.Path(), "unknown prefab \"" + prefabName.AsString() + "\"");
       return nullptr;
     }
+    const int outerSite = _site;
+    _sites.push_back({asset->file, _file + " " + (entry.Path().empty() ? "/" : entry.Path()), outerSite});
+    _site = static_cast<int>(_sites.size()) - 1;
     GameObject* g = BuildPrefabRoot(*asset, parent, scene, depth);
+    _site = outerSite;
     if (!g || Failed()) return g;
     if (scope && scope->roots.empty()) scope->roots.push_back(g);
     // The prefab's root keeps its own placement unless the instance gives one.
@@ -384,7 +420,10 @@ class Instantiation final : public FieldContext {
   }
 
   World& _world;
-  std::string _file;
+  const std::string _rootFile;  // the file being loaded
+  std::string _file;            // the file being read now: the loaded one or a prefab inside it
+  std::vector<Site> _sites;  // every prefab instance entry met so far
+  int _site = -1;            // the one being built (-1: none, the loaded file itself)
   std::string _error;
   std::vector<PendingRef> _refs;
   std::vector<GameObject*> _created;

@@ -12,8 +12,11 @@
 //    "components": [...added to the root...], "children": [...added to the root...]}
 // Scene files: {"name": "Demo", "objects": [ ...entries... ]}. Prefab files are one object entry.
 //
-// A file with an unknown type, field, layer, prefab or reference creates nothing: one error line
-// names the file and the JSON path.
+// A file with an unknown type, field, layer, prefab or reference, or a number that is not finite or
+// does not fit its field, creates nothing: one error line names the file and the JSON path. For a
+// problem inside a prefab the file is the prefab's, followed by where it is instantiated:
+//   [Assets] prefabs/Lamp.prefab.json /children/0/components/0/target: no object at "Wire"
+//       (instance at scenes/Street.scene.json /objects/1)
 #pragma once
 
 #include <memory>

@@ -16,7 +16,7 @@ ComponentRegistry& ComponentRegistry::Instance() {
   return registry;
 }
 
-void ComponentRegistry::Add(TypeInfo info, const void* key) {
+void ComponentRegistry::Insert(TypeInfo info, const void* key) {
   for (auto& e : _types)
     if (e.info->name == info.name) {
       *e.info = std::move(info);

@@ -1,13 +1,33 @@
 // The component registry: component types by name with descriptions of their fields, so that scene
 // and prefab files can create and fill them.
 //
-//   MB_REGISTER_COMPONENT(Spinner, [](mb::TypeBuilder<Spinner>& t) {
-//     t.Field("speed", &Spinner::speed);          // numbers, bools, strings, vectors, colours
-//     t.Field("mode", &Spinner::mode);            // enums with EnumNames<E> declared
-//     t.Field("target", &Spinner::_target);       // Ref<GameObject> or Ref<SomeComponent>: by path
-//     t.Field("coinPrefab", &Spinner::coin);      // Prefab: a template by name
-//     t.Field("points", &Spinner::points);        // std::vector of any of these
-//   });
+// A component describes its scene-file fields (and the methods scene files may call) in a static
+// member, defined in its own .cpp:
+//
+//   class Spinner final : public mb::Component {
+//    public:
+//     static void Describe(mb::TypeBuilder<Spinner>& t);
+//     void Reverse();
+//    private:
+//     float _speed = 90;
+//     ...
+//   };
+//   void Spinner::Describe(mb::TypeBuilder<Spinner>& t) {
+//     t.Field("speed", &Spinner::_speed);        // numbers (finite), bools, strings, vectors, colours
+//     t.Field("mode", &Spinner::_mode);          // enums with EnumNames<E> declared
+//     t.Field("target", &Spinner::_target);      // Ref<GameObject> or Ref<SomeComponent>: by path
+//     t.Field("coinPrefab", &Spinner::_coin);    // Prefab: a template by name
+//     t.Field("points", &Spinner::_points);      // std::vector of any of these
+//     t.Method("Reverse", &Spinner::Reverse);    // void() or void(bool): UI bindings call it by name
+//   }
+//
+// and is added by name, once, to one of the two catalogues of types: mb::RegisterEngineTypes()
+// (engine/EngineTypes.cpp) or mallowby::RegisterGameTypes() (game/GameTypes.cpp):
+//
+//   registry.Add<Spinner>("Spinner");
+//
+// A type without fields needs no Describe. A derived type does not inherit its base's Describe: it
+// declares its own, which may call a shared helper for the base's fields.
 //
 // References are paths from the root of the file being loaded ("Player/Wrapper/Model"); "." is the
 // object that owns the component, "./Child" is relative to it. A reference to a component type is
@@ -15,10 +35,13 @@
 #pragma once
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -68,19 +91,25 @@ struct EnumNames;
 template <class T, class Enable = void>
 struct FieldTraits;
 
-template <>
-struct FieldTraits<float> {
-  static bool Read(const JsonView& v, float& out, FieldContext& ctx) {
-    if (!v.IsNumber()) return ctx.Fail(v.Path(), "expected a number");
-    out = static_cast<float>(v.AsNumber());
-    return true;
-  }
-};
+// Numbers must be finite and fit their field: a value beyond a float's range would reach physics and
+// rendering as infinity.
 template <>
 struct FieldTraits<double> {
   static bool Read(const JsonView& v, double& out, FieldContext& ctx) {
     if (!v.IsNumber()) return ctx.Fail(v.Path(), "expected a number");
-    out = v.AsNumber();
+    const double d = v.AsNumber();
+    if (!std::isfinite(d)) return ctx.Fail(v.Path(), "expected a finite number");
+    out = d;
+    return true;
+  }
+};
+template <>
+struct FieldTraits<float> {
+  static bool Read(const JsonView& v, float& out, FieldContext& ctx) {
+    double d = 0;
+    if (!FieldTraits<double>::Read(v, d, ctx)) return false;
+    if (std::fabs(d) > std::numeric_limits<float>::max()) return ctx.Fail(v.Path(), "number out of range");
+    out = static_cast<float>(d);
     return true;
   }
 };
@@ -114,11 +143,8 @@ struct FieldTraits<std::string> {
 namespace detail {
 inline bool ReadFloats(const JsonView& v, float* out, size_t n, FieldContext& ctx) {
   if (!v.IsArray() || v.Size() != n) return ctx.Fail(v.Path(), "expected an array of " + std::to_string(n) + " numbers");
-  for (size_t i = 0; i < n; ++i) {
-    JsonView e = v.At(i);
-    if (!e.IsNumber()) return ctx.Fail(e.Path(), "expected a number");
-    out[i] = static_cast<float>(e.AsNumber());
-  }
+  for (size_t i = 0; i < n; ++i)
+    if (!FieldTraits<float>::Read(v.At(i), out[i], ctx)) return false;
   return true;
 }
 }  // namespace detail
@@ -244,14 +270,26 @@ struct FieldInfo {
   std::function<bool(Component&, const JsonView&, FieldContext&)> read;
 };
 
+// A method scene files may call by name (a UI control's binding): void() or void(bool).
+struct MethodInfo {
+  std::string name;
+  std::function<void(Component&, bool)> call;
+};
+
 struct TypeInfo {
   std::string name;
   const std::type_info* type = nullptr;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
   const FieldInfo* FindField(std::string_view fieldName) const {
     for (const auto& f : fields)
       if (f.name == fieldName) return &f;
+    return nullptr;
+  }
+  const MethodInfo* FindMethod(std::string_view methodName) const {
+    for (const auto& m : methods)
+      if (m.name == methodName) return &m;
     return nullptr;
   }
 };
@@ -269,25 +307,47 @@ class TypeBuilder {
                             }});
     return *this;
   }
+  template <class Owner>
+  TypeBuilder& Method(const char* name, void (Owner::*method)()) {
+    static_assert(std::is_base_of_v<Owner, T>);
+    _info.methods.push_back({name, [method](Component& c, bool) { (static_cast<T&>(c).*method)(); }});
+    return *this;
+  }
+  template <class Owner>
+  TypeBuilder& Method(const char* name, void (Owner::*method)(bool)) {
+    static_assert(std::is_base_of_v<Owner, T>);
+    _info.methods.push_back({name, [method](Component& c, bool value) { (static_cast<T&>(c).*method)(value); }});
+    return *this;
+  }
 
  private:
   TypeInfo& _info;
 };
 
+// Every component type scene files can name. Filled by RegisterEngineTypes() and RegisterGameTypes()
+// (and by tests for their own types) before anything is loaded, read by the loaders afterwards.
 class ComponentRegistry {
  public:
   static ComponentRegistry& Instance();
 
+  // Adds T under `name` with the fields T::Describe gives (if T has one). Adding a name again
+  // replaces its entry.
   template <class T>
-  static bool Register(const char* name, void (*describe)(TypeBuilder<T>&) = nullptr) {
+  void Add(const char* name) {
+    static_assert(std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>);
     TypeInfo info;
     info.name = name;
     info.type = &typeid(T);
     info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     TypeBuilder<T> builder(info);
-    if (describe) describe(builder);
-    Instance().Add(std::move(info), TypeKey<T>());
-    return true;
+    if constexpr (requires { T::Describe(builder); }) {
+      T::Describe(builder);
+    } else {
+      static_assert(
+          !requires { &T::Describe; },
+          "T::Describe does not take a TypeBuilder<T>&: a base's description is not inherited, declare one for T");
+    }
+    Insert(std::move(info), TypeKey<T>());
   }
 
   const TypeInfo* Find(std::string_view name) const;
@@ -297,6 +357,11 @@ class ComponentRegistry {
   const TypeInfo* Find() const {
     return FindByKey(TypeKey<T>());
   }
+  // Calls fn(const TypeInfo&) for every registered type, in the order they were added.
+  template <class Fn>
+  void ForEach(Fn&& fn) const {
+    for (const auto& e : _types) fn(*e.info);
+  }
 
  private:
   template <class T>
@@ -304,7 +369,7 @@ class ComponentRegistry {
     static const char key = 0;
     return &key;
   }
-  void Add(TypeInfo info, const void* key);
+  void Insert(TypeInfo info, const void* key);
   const TypeInfo* FindByKey(const void* key) const;
 
   struct Entry {
@@ -313,13 +378,5 @@ class ComponentRegistry {
   };
   std::vector<Entry> _types;
 };
-
-#define MB_REGISTER_COMPONENT_CONCAT2(a, b) a##b
-#define MB_REGISTER_COMPONENT_CONCAT(a, b) MB_REGISTER_COMPONENT_CONCAT2(a, b)
-// Registers a component type under its class name. The optional second argument is a function (or
-// captureless lambda) that describes the fields.
-#define MB_REGISTER_COMPONENT(Type, ...)                                                     \
-  [[maybe_unused]] static const bool MB_REGISTER_COMPONENT_CONCAT(mbRegistered_, __LINE__) = \
-      ::mb::ComponentRegistry::Register<Type>(#Type __VA_OPT__(, ) __VA_ARGS__)
 
 }  // namespace mb

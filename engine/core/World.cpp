@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/EngineTypes.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
@@ -55,6 +56,8 @@ World::Internals::Internals(World& owner, const std::string& assetDirectory)
 World::Internals::~Internals() = default;
 
 World::World(std::string assetDirectory) : _in(std::make_unique<Internals>(*this, assetDirectory)) {
+  // Every world can load the engine's component types: a test's bare world as much as the engine's.
+  RegisterEngineTypes();
   _app.assetDirectory = std::move(assetDirectory);
   LoadLayerSettings(*this);
 }

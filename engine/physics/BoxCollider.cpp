@@ -13,11 +13,6 @@ void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
   t.Field("isTrigger", &BoxCollider::_isTrigger);
 }
 
-MB_REGISTER_COMPONENT(BoxCollider, &BoxCollider::Describe);
-
-// The registration above runs when this file is linked in; naming this function links it.
-bool BoxCollider::Registered() { return ComponentRegistry::Instance().Find<BoxCollider>() != nullptr; }
-
 Bounds BoxCollider::ComputeBounds(const Mat4& m) const {
   Vec3 h{std::fabs(_size.x) * 0.5f, std::fabs(_size.y) * 0.5f, std::fabs(_size.z) * 0.5f};
   Vec3 c = m.MultiplyPoint(_center);

@@ -7,9 +7,6 @@
 
 namespace mb {
 
-template <class T>
-class TypeBuilder;
-
 class BoxCollider : public Collider {
  public:
   Vec3 Center() const { return _center; }
@@ -18,10 +15,7 @@ class BoxCollider : public Collider {
   // Negative components are taken as their magnitude.
   void SetSize(Vec3 size);
 
-  // The scene-file fields (used by the component registry).
-  static void Describe(TypeBuilder<BoxCollider>& t);
-  // Keeps the scene-file registration of this type linked into programs that never name it.
-  static bool Registered();
+  static void Describe(TypeBuilder<BoxCollider>& t);  // the scene-file fields
 
  protected:
   Bounds ComputeBounds(const Mat4& localToWorld) const override;

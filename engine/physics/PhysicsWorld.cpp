@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 
 namespace mb {
@@ -44,7 +43,6 @@ bool SweepBox(Vec3 c, Vec3 h, Vec3 d, float maxT, const Bounds& b, float& t, int
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(World& world) : _world(world) {
-  (void)BoxCollider::Registered();
   if (!world.App().assetDirectory.empty())
     _matrix.LoadFile(world.App().assetDirectory + "/settings/layers.json", world.Layers());
   world.Provide<PhysicsWorld>(this);

@@ -5,12 +5,12 @@
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(BlobShadow, [](TypeBuilder<BlobShadow>& t) {
+void BlobShadow::Describe(TypeBuilder<BlobShadow>& t) {
   t.Field("radius", &BlobShadow::radius);
   t.Field("opacity", &BlobShadow::opacity);
   t.Field("probeGround", &BlobShadow::probeGround);
   t.Field("groundHeight", &BlobShadow::groundHeight);
   t.Field("fadeHeight", &BlobShadow::fadeHeight);
-});
+}
 
 }  // namespace mb

@@ -10,6 +10,8 @@ namespace mb {
 
 class BlobShadow final : public RenderComponent {
  public:
+  static void Describe(TypeBuilder<BlobShadow>& t);  // the scene-file fields
+
   BlobShadow() : RenderComponent(RenderComponentKind::Shadow) {}
 
   float radius = 0.55f;  // in the object's scale: world radius = radius * the larger of its x/z scale

@@ -5,10 +5,10 @@
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(FaceSprite, [](TypeBuilder<FaceSprite>& t) {
+void FaceSprite::Describe(TypeBuilder<FaceSprite>& t) {
   t.Field("expression", &FaceSprite::expression);
   t.Field("color", &FaceSprite::color);
   t.Field("cheekColor", &FaceSprite::cheekColor);
-});
+}
 
 }  // namespace mb

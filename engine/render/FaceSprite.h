@@ -22,6 +22,8 @@ struct EnumNames<FaceExpression> {
 
 class FaceSprite final : public RenderComponent {
  public:
+  static void Describe(TypeBuilder<FaceSprite>& t);  // the scene-file fields
+
   FaceSprite() : RenderComponent(RenderComponentKind::Face) {}
 
   // Resting, squashed flat and stretched tall: the sheet's cells in this order.

@@ -5,10 +5,10 @@
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(Light, [](TypeBuilder<Light>& t) {
+void Light::Describe(TypeBuilder<Light>& t) {
   t.Field("color", &Light::color);
   t.Field("ambientColor", &Light::ambientColor);
   t.Field("groundAmbientColor", &Light::groundAmbientColor);
-});
+}
 
 }  // namespace mb

@@ -12,6 +12,8 @@ namespace mb {
 
 class Light final : public RenderComponent {
  public:
+  static void Describe(TypeBuilder<Light>& t);  // the scene-file fields
+
   Light() : RenderComponent(RenderComponentKind::Light) {}
   Color color{0.62f, 0.58f, 0.54f, 1};
   Color ambientColor{0.60f, 0.60f, 0.72f, 1};        // light from above (surfaces facing up)

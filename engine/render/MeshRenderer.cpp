@@ -5,13 +5,13 @@
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(MeshRenderer, [](TypeBuilder<MeshRenderer>& t) {
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
   t.Field("mesh", &MeshRenderer::mesh);
   t.Field("color", &MeshRenderer::color);
   t.Field("texture", &MeshRenderer::texture);
   t.Field("textureScale", &MeshRenderer::textureScale);
   t.Field("lit", &MeshRenderer::lit);
   t.Field("sheen", &MeshRenderer::sheen);
-});
+}
 
 }  // namespace mb

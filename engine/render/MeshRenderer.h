@@ -12,6 +12,8 @@ namespace mb {
 
 class MeshRenderer final : public RenderComponent {
  public:
+  static void Describe(TypeBuilder<MeshRenderer>& t);  // the scene-file fields
+
   MeshRenderer() : RenderComponent(RenderComponentKind::Mesh) {}
 
   MeshKind mesh = MeshKind::Box;

@@ -25,7 +25,8 @@ template <>
 struct FieldTraits<FloatRange> {
   static bool Read(const JsonView& v, FloatRange& out, FieldContext& ctx) {
     if (v.IsNumber()) {
-      out.min = out.max = static_cast<float>(v.AsNumber());
+      if (!FieldTraits<float>::Read(v, out.min, ctx)) return false;
+      out.max = out.min;
       return true;
     }
     if (!v.IsArray() || v.Size() != 2) return ctx.Fail(v.Path(), "expected a number or [min, max]");
@@ -59,7 +60,7 @@ struct FieldTraits<ColorOverLifetime> {
   }
 };
 
-MB_REGISTER_COMPONENT(ParticleSystem, [](TypeBuilder<ParticleSystem>& t) {
+void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
   t.Field("duration", &ParticleSystem::duration);
   t.Field("looping", &ParticleSystem::looping);
   t.Field("playOnAwake", &ParticleSystem::playOnAwake);
@@ -83,7 +84,7 @@ MB_REGISTER_COMPONENT(ParticleSystem, [](TypeBuilder<ParticleSystem>& t) {
   t.Field("radiusThickness", &ParticleSystem::radiusThickness);
   t.Field("shapeScale", &ParticleSystem::shapeScale);
   t.Field("simulationSpace", &ParticleSystem::simulationSpace);
-});
+}
 
 namespace {
 

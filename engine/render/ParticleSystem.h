@@ -63,6 +63,8 @@ enum class ParticleStop : uint8_t { KeepParticles, ClearParticles };
 
 class ParticleSystem : public Component {
  public:
+  static void Describe(TypeBuilder<ParticleSystem>& t);  // the scene-file fields
+
   // ---- settings (scene and prefab fields of the same names) ----
   float duration = 1;         // seconds of one emission cycle
   bool looping = true;        // cycles repeat until Stop; otherwise emission ends after one cycle

@@ -6,7 +6,7 @@
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(RenderSettings, [](TypeBuilder<RenderSettings>& t) {
+void RenderSettings::Describe(TypeBuilder<RenderSettings>& t) {
   t.Field("fogEnabled", &RenderSettings::fogEnabled);
   t.Field("fogColor", &RenderSettings::fogColor);
   t.Field("fogStart", &RenderSettings::fogStart);
@@ -16,7 +16,7 @@ MB_REGISTER_COMPONENT(RenderSettings, [](TypeBuilder<RenderSettings>& t) {
   t.Field("lightDirection", &RenderSettings::lightDirection);
   t.Field("lightColor", &RenderSettings::lightColor);
   t.Field("rimStrength", &RenderSettings::rimStrength);
-});
+}
 
 void RenderSettings::OnEnable() { GetWorld().Provide<RenderSettings>(this); }
 

@@ -23,6 +23,8 @@ struct RenderEnvironment {
 // (world.Get<RenderSettings>()): the latest one enabled wins; without any, the defaults above apply.
 class RenderSettings final : public RenderComponent, public RenderEnvironment {
  public:
+  static void Describe(TypeBuilder<RenderSettings>& t);  // the scene-file fields
+
   RenderSettings() : RenderComponent(RenderComponentKind::Settings) {}
   void OnEnable() override;
   void OnDisable() override;

@@ -27,7 +27,7 @@ struct EnumNames<Ease> {
 };
 static_assert(sizeof(EnumNames<Ease>::names) / sizeof(const char*) == static_cast<size_t>(Ease::Count));
 
-MB_REGISTER_COMPONENT(LoopTween, [](TypeBuilder<LoopTween>& t) {
+void LoopTween::Describe(TypeBuilder<LoopTween>& t) {
   t.Field("property", &LoopTween::property);
   t.Field("by", &LoopTween::by);
   t.Field("duration", &LoopTween::duration);
@@ -35,7 +35,7 @@ MB_REGISTER_COMPONENT(LoopTween, [](TypeBuilder<LoopTween>& t) {
   t.Field("ease", &LoopTween::ease);
   t.Field("loops", &LoopTween::loops);
   t.Field("loopType", &LoopTween::loopType);
-});
+}
 
 void LoopTween::Start() {
   auto* tweens = GetWorld().Get<TweenManager>();

@@ -13,6 +13,8 @@ enum class LoopTweenProperty { LocalRotation, LocalPosition, LocalScale };
 
 class LoopTween final : public Component {
  public:
+  static void Describe(TypeBuilder<LoopTween>& t);  // the scene-file fields
+
   LoopTweenProperty property = LoopTweenProperty::LocalRotation;
   Vec3 by{0, 360, 0};  // added to the start value (degrees for rotation)
   float duration = 1;

@@ -14,7 +14,7 @@ struct EnumNames<CanvasRenderMode> {
   static constexpr const char* names[] = {"Overlay", "Camera"};
 };
 
-MB_REGISTER_COMPONENT(Canvas, [](TypeBuilder<Canvas>& t) {
+void Canvas::Describe(TypeBuilder<Canvas>& t) {
   t.Field("sortOrder", &Canvas::sortOrder);
   t.Field("referenceResolution", &Canvas::referenceResolution);
   t.Field("scaleFactor", &Canvas::scaleFactor);
@@ -22,13 +22,13 @@ MB_REGISTER_COMPONENT(Canvas, [](TypeBuilder<Canvas>& t) {
   t.Field("renderMode", &Canvas::renderMode);
   t.Field("worldCamera", &Canvas::worldCamera);
   t.Field("planeDistance", &Canvas::planeDistance);
-});
-MB_REGISTER_COMPONENT(CanvasGroup, [](TypeBuilder<CanvasGroup>& t) {
+}
+
+void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& t) {
   t.Field("alpha", &CanvasGroup::alpha);
   t.Field("interactable", &CanvasGroup::interactable);
   t.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-});
-MB_REGISTER_COMPONENT(RectMask);
+}
 
 void Canvas::Awake() {
   if (auto* ui = GetWorld().Get<UiSystem>()) ui->AddCanvas(*this);

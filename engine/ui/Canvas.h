@@ -19,6 +19,8 @@ enum class CanvasRenderMode { Overlay, Camera };
 
 class Canvas final : public Component {
  public:
+  static void Describe(TypeBuilder<Canvas>& t);  // the scene-file fields
+
   int sortOrder = 0;
   Vec2 referenceResolution{1080, 1920};
   // Screen pixels per canvas unit. 0: matched to the screen (width/height blend of the reference).
@@ -41,6 +43,8 @@ class Canvas final : public Component {
 // Multiplies the alpha of everything below it and can make a subtree ignore the pointer.
 class CanvasGroup final : public Component {
  public:
+  static void Describe(TypeBuilder<CanvasGroup>& t);  // the scene-file fields
+
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;

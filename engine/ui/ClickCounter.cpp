@@ -1,15 +1,14 @@
 #include "engine/ui/ClickCounter.h"
 
 #include "engine/core/Serialization.h"
-#include "engine/ui/UiEvent.h"
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(ClickCounter, [](TypeBuilder<ClickCounter>& t) {
+void ClickCounter::Describe(TypeBuilder<ClickCounter>& t) {
   t.Field("label", &ClickCounter::label);
   t.Field("prefix", &ClickCounter::prefix);
-});
-MB_REGISTER_UI_METHOD(ClickCounter, Count);
+  t.Method("Count", &ClickCounter::Count);
+}
 
 void ClickCounter::Count() {
   ++_clicks;

@@ -12,6 +12,8 @@ namespace mb {
 
 class ClickCounter final : public Component {
  public:
+  static void Describe(TypeBuilder<ClickCounter>& t);  // the scene-file fields
+
   Ref<Label> label;
   std::string prefix = "Clicks: ";
 

@@ -17,7 +17,7 @@ struct EnumNames<FillMethod> {
   static constexpr const char* names[] = {"Horizontal", "Vertical", "Radial360"};
 };
 
-MB_REGISTER_COMPONENT(Image, [](TypeBuilder<Image>& t) {
+void Image::Describe(TypeBuilder<Image>& t) {
   t.Field("color", &Image::color);
   t.Field("raycastTarget", &Image::raycastTarget);
   t.Field("sprite", &Image::sprite);
@@ -28,7 +28,7 @@ MB_REGISTER_COMPONENT(Image, [](TypeBuilder<Image>& t) {
   t.Field("fillAmount", &Image::_fillAmount);
   t.Field("preserveAspect", &Image::preserveAspect);
   t.Field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
-});
+}
 
 namespace {
 Vec2 UvAt(const Sprite& s, Vec2 t) {  // t in 0..1 with y up

@@ -13,6 +13,8 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 class Image final : public Graphic {
  public:
+  static void Describe(TypeBuilder<Image>& t);  // the scene-file fields
+
   std::string sprite = "White";
   ImageType type = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
@@ -28,7 +30,8 @@ class Image final : public Graphic {
 
   void Populate(UiMeshBuilder& builder, const Rect& rect, Color finalColor, UiSystem& ui) override;
 
-  float _fillAmount = 1;  // public for the scene registry; use SetFillAmount
+ private:
+  float _fillAmount = 1;
 };
 
 }  // namespace mb

@@ -18,7 +18,7 @@ struct EnumNames<TextAlignment> {
                                           "Right", "BottomLeft", "Bottom", "BottomRight"};
 };
 
-MB_REGISTER_COMPONENT(Label, [](TypeBuilder<Label>& t) {
+void Label::Describe(TypeBuilder<Label>& t) {
   t.Field("text", &Label::text);
   t.Field("color", &Label::color);
   t.Field("fontSize", &Label::fontSize);
@@ -26,7 +26,7 @@ MB_REGISTER_COMPONENT(Label, [](TypeBuilder<Label>& t) {
   t.Field("wrap", &Label::wrap);
   t.Field("lineSpacing", &Label::lineSpacing);
   t.Field("raycastTarget", &Label::raycastTarget);
-});
+}
 
 namespace {
 
@@ -284,11 +284,11 @@ void Label::Populate(UiMeshBuilder& b, const Rect& rect, Color c, UiSystem& ui) 
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(WorldLabel, [](TypeBuilder<WorldLabel>& t) {
+void WorldLabel::Describe(TypeBuilder<WorldLabel>& t) {
   t.Field("target", &WorldLabel::target);
   t.Field("worldOffset", &WorldLabel::worldOffset);
   t.Field("hideBehindCamera", &WorldLabel::hideBehindCamera);
-});
+}
 
 void WorldLabel::Awake() {
   GameObject& self = GetGameObject();

@@ -23,6 +23,8 @@ class Canvas;
 
 class Label final : public Graphic {
  public:
+  static void Describe(TypeBuilder<Label>& t);  // the scene-file fields
+
   // Room for a short text up front: a label first laid out in play (a blob coming into view)
   // then allocates nothing.
   Label() {
@@ -81,6 +83,8 @@ class Label final : public Graphic {
 // position follows the target through the main camera.
 class WorldLabel final : public Component {
  public:
+  static void Describe(TypeBuilder<WorldLabel>& t);  // the scene-file fields
+
   Ref<GameObject> target;
   Vec3 worldOffset{0, 1, 0};
   bool hideBehindCamera = true;

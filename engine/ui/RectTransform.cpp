@@ -5,13 +5,13 @@
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(RectTransform, [](TypeBuilder<RectTransform>& t) {
+void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
   t.Field("anchorMin", &RectTransform::anchorMin);
   t.Field("anchorMax", &RectTransform::anchorMax);
   t.Field("pivot", &RectTransform::pivot);
   t.Field("anchoredPosition", &RectTransform::anchoredPosition);
   t.Field("sizeDelta", &RectTransform::sizeDelta);
-});
+}
 
 void RectTransform::SetOffsetMin(Vec2 value) {
   Vec2 offset = value - OffsetMin();

@@ -20,6 +20,8 @@ struct Rect {
 
 class RectTransform final : public Component {
  public:
+  static void Describe(TypeBuilder<RectTransform>& t);  // the scene-file fields
+
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};

@@ -8,14 +8,14 @@
 
 namespace mb {
 
-MB_REGISTER_COMPONENT(ScrollRect, [](TypeBuilder<ScrollRect>& t) {
+void ScrollRect::Describe(TypeBuilder<ScrollRect>& t) {
   t.Field("content", &ScrollRect::content);
   t.Field("horizontal", &ScrollRect::horizontal);
   t.Field("vertical", &ScrollRect::vertical);
   t.Field("inertia", &ScrollRect::inertia);
   t.Field("decelerationRate", &ScrollRect::decelerationRate);
   t.Field("clampToViewport", &ScrollRect::clampToViewport);
-});
+}
 
 void ScrollRect::OnBeginDrag(Vec2) {
   _dragging = true;

@@ -10,6 +10,8 @@ namespace mb {
 
 class ScrollRect : public Component {
  public:
+  static void Describe(TypeBuilder<ScrollRect>& t);  // the scene-file fields
+
   Ref<RectTransform> content;
   bool horizontal = true;
   bool vertical = false;

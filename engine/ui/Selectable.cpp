@@ -20,16 +20,16 @@ void DescribeSelectable(TypeBuilder<T>& t) {
 }
 }  // namespace
 
-MB_REGISTER_COMPONENT(Button, [](TypeBuilder<Button>& t) {
+void Button::Describe(TypeBuilder<Button>& t) {
   DescribeSelectable(t);
   t.Field("onClick", &Button::onClick);
-});
-MB_REGISTER_COMPONENT(Toggle, [](TypeBuilder<Toggle>& t) {
+}
+void Toggle::Describe(TypeBuilder<Toggle>& t) {
   DescribeSelectable(t);
   t.Field("isOn", &Toggle::_isOn);
   t.Field("graphic", &Toggle::graphic);
   t.Field("onValueChanged", &Toggle::onValueChanged);
-});
+}
 
 bool Selectable::IsInteractable() const {
   if (!interactable) return false;

@@ -40,6 +40,8 @@ class Selectable : public Component {
 
 class Button final : public Selectable {
  public:
+  static void Describe(TypeBuilder<Button>& t);  // the scene-file fields
+
   UiEvent onClick;
   // Clicks as a stream too (payload-free), for code that prefers reactive subscriptions.
   Subject<Unit>& OnClickStream() { return _clicks; }
@@ -54,6 +56,8 @@ enum class ToggleNotify : uint8_t { Publish, Silent };
 
 class Toggle final : public Selectable {
  public:
+  static void Describe(TypeBuilder<Toggle>& t);  // the scene-file fields
+
   Ref<Graphic> graphic;  // shown while on
   UiEvent onValueChanged;
 
@@ -63,10 +67,9 @@ class Toggle final : public Selectable {
   void Awake() override;
   void OnClick() override;
 
-  bool _isOn = false;  // public for the scene registry; use SetIsOn
-
  private:
   void ApplyGraphic();
+  bool _isOn = false;
 };
 
 }  // namespace mb

@@ -1,35 +1,21 @@
 #include "engine/ui/UiEvent.h"
 
-#include <map>
-
 #include "engine/core/Log.h"
 
 namespace mb {
 
-namespace {
-std::map<std::string, UiMethods::Fn>& Table() {
-  static std::map<std::string, UiMethods::Fn> table;  // "Type.Method"
-  return table;
-}
-}  // namespace
-
-bool UiMethods::Register(const std::string& typeName, const std::string& method, Fn fn) {
-  Table()[typeName + "." + method] = std::move(fn);
-  return true;
-}
-
 const UiMethods::Fn* UiMethods::Find(const std::string& typeName, const std::string& method) {
-  auto it = Table().find(typeName + "." + method);
-  return it == Table().end() ? nullptr : &it->second;
+  const TypeInfo* type = ComponentRegistry::Instance().Find(typeName);
+  const MethodInfo* m = type ? type->FindMethod(method) : nullptr;
+  return m ? &m->call : nullptr;
 }
 
 bool UiMethods::Exists(const std::string& qualified) {
-  if (qualified.find('.') != std::string::npos) return Table().count(qualified) > 0;
-  for (const auto& [k, v] : Table())
-    if (k.size() > qualified.size() && k.compare(k.size() - qualified.size(), qualified.size(), qualified) == 0 &&
-        k[k.size() - qualified.size() - 1] == '.')
-      return true;
-  return false;
+  if (size_t dot = qualified.find('.'); dot != std::string::npos)
+    return Find(qualified.substr(0, dot), qualified.substr(dot + 1)) != nullptr;
+  bool found = false;
+  ComponentRegistry::Instance().ForEach([&](const TypeInfo& type) { found = found || type.FindMethod(qualified); });
+  return found;
 }
 
 bool InvokeBinding(const UiBinding& b, bool value) {

@@ -1,9 +1,9 @@
 // Events of UI controls (a button's click, a toggle's change): listeners added in code, and bindings
-// written in scene files that call a registered method of a component by name:
+// written in scene files that call a described method of a component by name:
 //   "onClick": [{"target": "Canvas/Home", "method": "UIStartController.TapPlay"}]
-// Methods are registered next to their class:
-//   MB_REGISTER_UI_METHOD(UIStartController, TapPlay);          // void TapPlay()
-//   MB_REGISTER_UI_BOOL_METHOD(UISettingController, SetSound);  // void SetSound(bool)
+// The methods are those a type's Describe lists (see Serialization.h):
+//   t.Method("TapPlay", &UIStartController::TapPlay);       // void TapPlay()
+//   t.Method("SetSound", &UISettingController::SetSound);   // void SetSound(bool)
 #pragma once
 
 #include <functional>
@@ -17,12 +17,13 @@
 
 namespace mb {
 
+// The described methods of the registered component types.
 class UiMethods {
  public:
   using Fn = std::function<void(Component&, bool)>;
-  static bool Register(const std::string& typeName, const std::string& method, Fn fn);
-  // "Type.Method" or "Method"; null when unknown.
+  // Null when the type is not registered or has no such method.
   static const Fn* Find(const std::string& typeName, const std::string& method);
+  // "Type.Method", or "Method" of any registered type.
   static bool Exists(const std::string& qualified);
 };
 
@@ -80,14 +81,5 @@ struct FieldTraits<UiEventT<T>> {
     return FieldTraits<std::vector<UiBinding>>::Read(v, out.bindings, ctx);
   }
 };
-
-#define MB_UI_CONCAT2(a, b) a##b
-#define MB_UI_CONCAT(a, b) MB_UI_CONCAT2(a, b)
-#define MB_REGISTER_UI_METHOD(Type, Method)                                                              \
-  [[maybe_unused]] static const bool MB_UI_CONCAT(mbUiMethod_, __LINE__) = ::mb::UiMethods::Register( \
-      #Type, #Method, [](::mb::Component& c, bool) { static_cast<Type&>(c).Method(); })
-#define MB_REGISTER_UI_BOOL_METHOD(Type, Method)                                                         \
-  [[maybe_unused]] static const bool MB_UI_CONCAT(mbUiMethod_, __LINE__) = ::mb::UiMethods::Register( \
-      #Type, #Method, [](::mb::Component& c, bool v) { static_cast<Type&>(c).Method(v); })
 
 }  // namespace mb

@@ -11,11 +11,11 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(GameManager, [](mb::TypeBuilder<GameManager>& t) {
+void GameManager::Describe(mb::TypeBuilder<GameManager>& t) {
   t.Field("systemTemplates", &GameManager::systemTemplates);
   t.Field("isAd", &GameManager::isAd);
   t.Field("isNum", &GameManager::isNum);
-});
+}
 
 namespace {
 // The blob's shape, its model's wobble and the camera moves run at once on a crowded course.

@@ -14,6 +14,8 @@ namespace mallowby {
 
 class GameManager final : public Singleton<GameManager> {
  public:
+  static void Describe(mb::TypeBuilder<GameManager>& t);  // the scene-file fields
+
   // Scene-set.
   std::vector<mb::Prefab> systemTemplates;
   bool isAd = false;

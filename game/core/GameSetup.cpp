@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
+#include "game/GameTypes.h"
 #include "game/art/GameArt.h"
 #include "game/persistence/SessionStores.h"
 
@@ -24,6 +25,7 @@ const RemoteConfigOptions& GameSetup::RemoteOptions() { return SessionStores::Ac
 
 GameSettings GameSetup::Read(mb::World& world, const GameOptions& options) {
   namespace fs = std::filesystem;
+  RegisterGameTypes();
   RegisterGameArt(world);
   mb::AppInfo& app = world.App();
   mb::Settings settings;

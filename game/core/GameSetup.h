@@ -1,5 +1,5 @@
 // What a game session is set up with: the build settings (<assets>/settings/build.json) read into the
-// world's AppInfo (names, version), the game's art registered with the world, and from both the
+// world's AppInfo (names, version), the game's component types and art registered, and from both the
 // save store's configuration and the remote-settings fetch's options.
 //
 // Missing or bad settings give one log line and safe defaults: without a usable cipher key or data

@@ -1,14 +1,11 @@
 // Touch, mouse and key input into press, release and back streams.
 #include "game/core/InteractionManager.h"
 
-#include "engine/core/Serialization.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiSystem.h"
 
 namespace mallowby {
-
-MB_REGISTER_COMPONENT(InteractionManager);
 
 bool InteractionManager::PointerOverUi() const {
   const mb::Input& in = GetInput();

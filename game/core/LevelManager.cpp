@@ -15,9 +15,9 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(LevelManager, [](mb::TypeBuilder<LevelManager>& t) {
+void LevelManager::Describe(mb::TypeBuilder<LevelManager>& t) {
   t.Field("sceneNamesA", &LevelManager::_sceneNamesA);
-});
+}
 
 namespace {
 constexpr const char* kManagerScene = "Manager";
@@ -70,8 +70,8 @@ void LevelManager::Start() {
   if (auto* pm = PlayManager::Instance()) {
     pm->OnGameStateChanged()
         .Subscribe([this](const State& s) {
-          mb::Log::Info(std::string("State: ") + GameStateName(s.CurrentGameState));
-          _isLoading = s.CurrentGameState == GameState::Loading;
+          mb::Log::Info(std::string("State: ") + GameStateName(s.currentGameState));
+          _isLoading = s.currentGameState == GameState::Loading;
         })
         .AddTo(*this);
   }
@@ -95,7 +95,7 @@ void LevelManager::Start() {
 }
 
 void LevelManager::Update() {
-  if (!_loadOperations.empty() && _isLoading) LoadingProgress = _loadOperations.front()->Progress();
+  if (!_loadOperations.empty() && _isLoading) loadingProgress = _loadOperations.front()->Progress();
 }
 
 const std::string* LevelManager::SceneOf(int level) const {

@@ -19,15 +19,15 @@ namespace mallowby {
 
 class LevelManager final : public Singleton<LevelManager> {
  public:
-  // Scene-set: the built-in level list (used when the remote list names none of our scenes).
-  std::vector<std::string> _sceneNamesA;
+  static void Describe(mb::TypeBuilder<LevelManager>& t);  // the scene-file fields
+
   // Progress of the oldest level load in flight, 0 to 1: what the loading overlay's bar will follow
   // once it has one (the overlay's look is static for now).
-  mb::Observable<float> LoadingProgress{0};
+  mb::Observable<float> loadingProgress{0};
 
-  int currentLevel() const { return _currentLevel; }
-  const std::vector<LevelData>& dataList() const { return _dataList; }
-  const std::vector<std::string>& sceneNames() const { return _sceneNames; }
+  int CurrentLevel() const { return _currentLevel; }
+  const std::vector<LevelData>& DataList() const { return _dataList; }
+  const std::vector<std::string>& SceneNames() const { return _sceneNames; }
 
   void LoadLevel(int num);
   void LoadNextLevel();
@@ -49,6 +49,8 @@ class LevelManager final : public Singleton<LevelManager> {
   void OnLoadOperationComplete(mb::SceneOperation& op);
   const std::string* SceneOf(int level) const;
 
+  // Scene-set: the built-in level list (used when the remote list names none of our scenes).
+  std::vector<std::string> _sceneNamesA;
   std::vector<std::string> _sceneNames;
   int _currentLevel = 0;
   std::vector<std::shared_ptr<mb::SceneOperation>> _loadOperations;

@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/ui/UiEvent.h"
 #include "game/core/AdPlacements.h"
 #include "game/core/Analytics.h"
 #include "game/core/CoinLedger.h"
@@ -21,25 +20,25 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(PlayManager, [](mb::TypeBuilder<PlayManager>& t) {
+void PlayManager::Describe(mb::TypeBuilder<PlayManager>& t) {
   t.Field("fogColors", &PlayManager::_fogColors);
   t.Field("skyColors", &PlayManager::_skyColors);
-  t.Field("preEnemy", &PlayManager::_preEnemy);
-});
-MB_REGISTER_UI_METHOD(PlayManager, Home);
-MB_REGISTER_UI_METHOD(PlayManager, CharacterSelect);
-MB_REGISTER_UI_METHOD(PlayManager, Loading);
-MB_REGISTER_UI_METHOD(PlayManager, Next);
+  t.Field("preEnemy", &PlayManager::preEnemy);
+  t.Method("Home", &PlayManager::Home);
+  t.Method("CharacterSelect", &PlayManager::CharacterSelect);
+  t.Method("Loading", &PlayManager::Loading);
+  t.Method("Next", &PlayManager::Next);
+}
 
 namespace {
 int CurrentLevel() {
   auto* lm = LevelManager::Instance();
-  return lm ? lm->currentLevel() : 0;
+  return lm ? lm->CurrentLevel() : 0;
 }
 bool LevelCleared(int level) {
   auto* lm = LevelManager::Instance();
-  return lm && level >= 0 && static_cast<size_t>(level) < lm->dataList().size() &&
-         lm->dataList()[static_cast<size_t>(level)].isCleared;
+  return lm && level >= 0 && static_cast<size_t>(level) < lm->DataList().size() &&
+         lm->DataList()[static_cast<size_t>(level)].isCleared;
 }
 }  // namespace
 
@@ -60,8 +59,8 @@ void PlayManager::Start() {
 }
 
 void PlayManager::UpdateState(GameState state) {
-  _state.CurrentGameState = state;
-  _state.PreviousGameState = _currentGameState;
+  _state.currentGameState = state;
+  _state.previousGameState = _currentGameState;
   _currentGameState = state;
   _published = true;
   _onGameStateChanged.OnNext(_state);
@@ -75,8 +74,8 @@ void PlayManager::StartGame() {
   if (auto* stage = StageManager::Instance()) stage->StartGame();
   if (auto* coins = GetWorld().Get<CoinLedger>()) coins->StartGame();
   // The camera rig reads the play state itself; the stage reframes it for the size.
-  OwnedKey = 0;
-  CurrentStar = 0;
+  ownedKey = 0;
+  currentStar = 0;
 }
 
 // The goal line belongs to a run: crossing it from the home screen (a stored size large enough to
@@ -103,7 +102,7 @@ void PlayManager::EndGame() {
   auto* haptics = GetWorld().Get<mb::Haptics>();
   const int level = CurrentLevel();
   if (_currentGameState == GameState::Playing) {
-    if (log) log->LevelFail(level, totalDistance > 0 ? CurrentDistance.Value() / totalDistance : 0);
+    if (log) log->LevelFail(level, totalDistance > 0 ? currentDistance.Value() / totalDistance : 0);
     if (auto* gm = GameManager::Instance(); gm && gm->isAd) {
       StartRoutine(RetryForAd());
       return;
@@ -112,7 +111,7 @@ void PlayManager::EndGame() {
     if (haptics) haptics->Warning();
   } else if (_currentGameState == GameState::Goal) {
     if (log) {
-      log->LevelComplete(level, coins ? coins->BonusRate() : 1, CurrentStar.Value());
+      log->LevelComplete(level, coins ? coins->BonusRate() : 1, currentStar.Value());
       if (level == 1 && !LevelCleared(1)) log->TutorialComplete();
     }
     UpdateState(GameState::Success);
@@ -122,8 +121,8 @@ void PlayManager::EndGame() {
   if (auto* stage = StageManager::Instance()) stage->EndGame();
   LevelData record;
   record.isCleared = _currentGameState == GameState::Success;
-  record.star = CurrentStar.Value();
-  record.mileage = CurrentDistance.Value();
+  record.star = currentStar.Value();
+  record.mileage = currentDistance.Value();
   record.coin = coins ? coins->CalcBonusCoin() : 0;  // earned x rate, wrapping as the ledger does
   if (auto* lm = LevelManager::Instance()) lm->Save(record);
 }

@@ -20,26 +20,25 @@ class PlayManager final : public Singleton<PlayManager> {
  public:
   using Clock = std::chrono::system_clock;
 
+  static void Describe(mb::TypeBuilder<PlayManager>& t);  // the scene-file fields and the screens' calls
+
   // The course length of the current level (goal x minus the player's start x), set by the stage.
   float totalDistance = 0;
-  mb::Observable<int> CurrentStar{0};
+  mb::Observable<int> currentStar{0};
   // Keys picked up in this run; reset when a run starts. Nothing raises it yet: a key only vanishes.
-  mb::Observable<int> OwnedKey{0};
-  mb::Observable<float> CurrentDistance{0};
+  mb::Observable<int> ownedKey{0};
+  mb::Observable<float> currentDistance{0};
   // The player's size; the single authority for it.
-  mb::Observable<float> CurrentSize{0};
+  mb::Observable<float> currentSize{0};
 
-  // Scene-set: fog colour per colour step, and the sky colour of the same step.
-  std::vector<mb::Color> _fogColors;
-  std::vector<mb::Color> _skyColors;
-  mb::Prefab _preEnemy;
+  // Scene-set, as are the fog and sky colours (private, below): the enemy of the goal's enemy wall.
+  mb::Prefab preEnemy;
 
   // Every UpdateState, also when the state does not change. Subscribers run inside the call.
   mb::Stream<State> OnGameStateChanged() const { return _onGameStateChanged.AsStream(); }
   GameState CurrentGameState() const { return _currentGameState; }
   // True once any state was published in this process.
   bool HasPublished() const { return _published; }
-  const mb::Prefab& preEnemy() const { return _preEnemy; }
 
   void Goal();
   void EndGame();
@@ -69,6 +68,9 @@ class PlayManager final : public Singleton<PlayManager> {
   void ShowInterstitialAd(bool isGoal);
   mb::Routine RetryForAd();
 
+  // Scene-set: fog colour per colour step, and the sky colour of the same step.
+  std::vector<mb::Color> _fogColors;
+  std::vector<mb::Color> _skyColors;
   GameState _currentGameState = GameState::Loading;
   State _state{GameState::Menu, GameState::Menu};
   mb::Subject<State> _onGameStateChanged;

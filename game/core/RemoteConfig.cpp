@@ -6,20 +6,17 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Serialization.h"
 #include "game/core/BootScreen.h"
 #include "game/core/GameSetup.h"
 #include "game/persistence/RemoteSettings.h"
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(RemoteConfig);
-
 void RemoteConfig::Awake() { InitRemoteSettings(); }
 
 void RemoteConfig::InitRemoteSettings() {
   RemoteConfigClient& client = RemoteSettings::Client();
-  if (client.Completed()) return;  // fetched earlier in this process: Update applies it at once
+  if (client.Completed()) return;  // fetched earlier in this session: Update applies it at once
   mb::Ref<RemoteConfig> self(this);
   client.Fetch(RemoteSettings::WithDocumentCheck(GameSetup::RemoteOptions(), GetWorld().Assets()),
                [self](ConfigOrigin origin) {
@@ -30,7 +27,7 @@ void RemoteConfig::InitRemoteSettings() {
 void RemoteConfig::Update() {
   RemoteConfigClient& client = RemoteSettings::Client();
   client.Poll(GetWorld().Scenes().BlockingLoads());
-  // A second boot in one process finds the fetch already delivered.
+  // A second boot in one session finds the fetch already delivered.
   if (!_applied && client.Completed()) ApplyRemoteSettings(client.Origin());
 }
 

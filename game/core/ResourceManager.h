@@ -1,5 +1,5 @@
 // The character catalogue: for every character id the templates of its player model, friendly-blob
-// model and enemy-blob model. Entry i of each template list belongs to ids()[i]; ids()[0] is the
+// model and enemy-blob model. Entry i of each template list belongs to ids[i]; ids[0] is the
 // starter character every new player owns. Lives in "Manager" and registers before any level starts.
 #pragma once
 
@@ -13,13 +13,13 @@ namespace mallowby {
 
 class ResourceManager final : public Singleton<ResourceManager> {
  public:
-  // Scene-set.
-  std::vector<mb::Prefab> _enemys;
-  std::vector<mb::Prefab> _friends;
-  std::vector<mb::Prefab> _players;
-  std::vector<std::string> _ids;
+  static void Describe(mb::TypeBuilder<ResourceManager>& t);  // the scene-file fields
 
-  const std::vector<std::string>& ids() const { return _ids; }
+  // Scene-set.
+  std::vector<mb::Prefab> enemys;
+  std::vector<mb::Prefab> friends;
+  std::vector<mb::Prefab> players;
+  std::vector<std::string> ids;
 
   // The entry for `id`; an unknown id (or "") gives entry 0, and with repeated ids the last one wins.
   // An empty template (and a log line) when the list has no entry to give.

@@ -17,16 +17,16 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(StageManager, [](mb::TypeBuilder<StageManager>& t) {
+void StageManager::Describe(mb::TypeBuilder<StageManager>& t) {
   t.Field("goalTransform", &StageManager::_goalTransform);
-  t.Field("blobs", &StageManager::_blobs);
-  t.Field("player", &StageManager::_player);
-});
+  t.Field("blobs", &StageManager::blobs);
+  t.Field("player", &StageManager::player);
+}
 
-float StageManager::biggerAmount() const {
+float StageManager::BiggerAmount() const {
   float amount = 0;
-  if (!_blobs) return amount;
-  for (const mb::Transform* child : _blobs->GetTransform().Children())
+  if (!blobs) return amount;
+  for (const mb::Transform* child : blobs->GetTransform().Children())
     if (child->GetGameObject().CompareTag(tags::kItemBigger)) amount += child->LocalScale().x;
   return amount;
 }
@@ -34,15 +34,15 @@ float StageManager::biggerAmount() const {
 void StageManager::Start() {
   auto* pm = PlayManager::Instance();
   if (pm) {
-    if (_player && _goalTransform)
-      pm->totalDistance = _goalTransform->GetTransform().Position().x - _player->GetTransform().Position().x;
+    if (player && _goalTransform)
+      pm->totalDistance = _goalTransform->GetTransform().Position().x - player->GetTransform().Position().x;
     else
       mb::Log::Error("[StageManager] The stage has no player or goal; the course length stays " +
                      std::to_string(pm->totalDistance));
     pm->FogColor();
   }
-  if (_player) {
-    _playerController = _player->GetComponent<StagePlayer>();
+  if (player) {
+    _playerController = player->GetComponent<StagePlayer>();
     if (!_playerController) mb::Log::Error("[StageManager] The player object has no PlayerController");
   } else {
     mb::Log::Error("[StageManager] The stage has no player object");
@@ -51,7 +51,7 @@ void StageManager::Start() {
   if (!_cameraController) mb::Log::Warning("[StageManager] The main camera has no CameraController; size changes do not reframe");
   if (auto* gm = GameManager::Instance(); gm && gm->isNum) ShowPlayerSize();
   ChangeCharacters(SaveData::GetString("CurrentCharacter", ""));
-  if (auto* lm = LevelManager::Instance(); lm && lm->currentLevel() == 1)
+  if (auto* lm = LevelManager::Instance(); lm && lm->CurrentLevel() == 1)
     if (auto* ads = GetWorld().Get<AdPlacements>()) ads->ShowBanner();
 }
 
@@ -88,14 +88,14 @@ void StageManager::StopPlayer(float posX, mb::Transform* parent) {
 void StageManager::PlayerIncreaseSize(int sizeDiff) {
   if (auto* player = _playerController.Get()) player->IncreaseSize(static_cast<float>(sizeDiff));
   auto* pm = PlayManager::Instance();
-  if (auto* camera = _cameraController.Get(); camera && pm) camera->Idle(pm->CurrentSize.Value());
+  if (auto* camera = _cameraController.Get(); camera && pm) camera->Idle(pm->currentSize.Value());
 }
 
 void StageManager::ChangeCharacters(const std::string& id) {
-  if (!_blobs) return;
+  if (!blobs) return;
   // Dressing creates and destroys models below each blob, never children of the blob parent itself,
   // so the child list stays as it is while it is walked.
-  for (mb::Transform* child : _blobs->GetTransform().Children()) {
+  for (mb::Transform* child : blobs->GetTransform().Children()) {
     mb::GameObject& blob = child->GetGameObject();
     const bool isFriend = blob.CompareTag(tags::kItemBigger);
     if (!isFriend && !blob.CompareTag(tags::kEnemy)) continue;

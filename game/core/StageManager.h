@@ -19,20 +19,20 @@ namespace mallowby {
 
 class StageManager final : public Singleton<StageManager> {
  public:
-  // Scene-set: the goal, the parent whose direct children are the course's blobs (tagged
-  // "ItemBigger" or "Enemy"), and the player's object.
-  mb::Ref<mb::GameObject> _goalTransform;
-  mb::Ref<mb::GameObject> _blobs;
-  mb::Ref<mb::GameObject> _player;
+  static void Describe(mb::TypeBuilder<StageManager>& t);  // the scene-file fields
 
-  mb::GameObject* Player() const { return _player.Get(); }
+  // Scene-set (with the goal): the parent whose direct children are the course's blobs (tagged
+  // "ItemBigger" or "Enemy"), and the player's object.
+  mb::Ref<mb::GameObject> blobs;
+  mb::Ref<mb::GameObject> player;
+
   // Null until the stage has started, or when the player or the main camera lacks its controller.
-  StagePlayer* playerController() const { return _playerController.Get(); }
-  StageCamera* cameraController() const { return _cameraController.Get(); }
+  StagePlayer* GetPlayerController() const { return _playerController.Get(); }
+  StageCamera* GetCameraController() const { return _cameraController.Get(); }
 
   // The sum of the local x-scales of the direct children of the blob parent tagged "ItemBigger":
   // the most size a player can gain on this course. Enemies and deeper descendants do not count.
-  float biggerAmount() const;
+  float BiggerAmount() const;
 
   void StartGame();
   void EndGame();
@@ -52,6 +52,7 @@ class StageManager final : public Singleton<StageManager> {
   void ShowPlayerSize();
   void DestroyPlayerSize();
 
+  mb::Ref<mb::GameObject> _goalTransform;  // scene-set
   mb::Ref<StagePlayer> _playerController;
   mb::Ref<StageCamera> _cameraController;
 };

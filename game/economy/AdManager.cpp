@@ -4,11 +4,8 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/Serialization.h"
 
 namespace mallowby {
-
-MB_REGISTER_COMPONENT(AdManager);
 
 const char* AdNameText(AdName name) {
   switch (name) {

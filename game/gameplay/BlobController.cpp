@@ -17,15 +17,15 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(BlobController, [](mb::TypeBuilder<BlobController>& t) {
-  t.Field("character", &BlobController::_character);
-  t.Field("moveRange", &BlobController::_moveRange);
-  t.Field("scaleRange", &BlobController::_scaleRange);
-  t.Field("delay", &BlobController::_delay);
-  t.Field("speed", &BlobController::_speed);
-  t.Field("num", &BlobController::_num);
-  t.Field("fxCrash", &BlobController::_fxCrash);
-});
+void BlobController::Describe(mb::TypeBuilder<BlobController>& t) {
+  t.Field("character", &BlobController::character);
+  t.Field("moveRange", &BlobController::moveRange);
+  t.Field("scaleRange", &BlobController::scaleRange);
+  t.Field("delay", &BlobController::delay);
+  t.Field("speed", &BlobController::speed);
+  t.Field("num", &BlobController::num);
+  t.Field("fxCrash", &BlobController::fxCrash);
+}
 
 namespace {
 // Round half to even (the default rounding mode), as sizes are shown everywhere.
@@ -45,22 +45,22 @@ void BlobController::Start() {
   if (!tweens) return;
   mb::Transform& tr = GetTransform();
 
-  const float moveLength = _moveRange.Length();
+  const float moveLength = moveRange.Length();
   if (moveLength > 0.1f) {
-    const float leg = _speed < 0.1f ? moveLength * 0.125f : _speed;
+    const float leg = speed < 0.1f ? moveLength * 0.125f : speed;
     tweens->Sequence()
-        .Append(tweens->Move(tr, tr.Position() + _moveRange, leg).SetEase(mb::Ease::InOutCubic))
+        .Append(tweens->Move(tr, tr.Position() + moveRange, leg).SetEase(mb::Ease::InOutCubic))
         .SetLoops(-1, mb::LoopType::Yoyo)
-        .SetDelay(_delay)
+        .SetDelay(delay)
         .SetLink(GetGameObject());
   }
 
-  if (_scaleRange > 0.1f) {
-    const float leg = _speed < 0.1f ? std::fabs(_scaleRange) * 0.125f : _speed;
+  if (scaleRange > 0.1f) {
+    const float leg = speed < 0.1f ? std::fabs(scaleRange) * 0.125f : speed;
     tweens->Sequence()
-        .Append(tweens->LocalScale(tr, _scaleRange, leg).SetEase(mb::Ease::InOutCubic))
+        .Append(tweens->LocalScale(tr, scaleRange, leg).SetEase(mb::Ease::InOutCubic))
         .SetLoops(-1, mb::LoopType::Yoyo)
-        .SetDelay(_delay)
+        .SetDelay(delay)
         .SetLink(GetGameObject())
         .OnUpdate([this] { UpdateLabel(); });
   }
@@ -69,7 +69,7 @@ void BlobController::Start() {
 // Rewrites the label only when the rounded size changes: a pulsing blob updates every frame, and
 // an unchanged text keeps the label's cached layout.
 void BlobController::UpdateLabel() {
-  mb::Label* label = _num.Get();
+  mb::Label* label = num.Get();
   if (!label) return;
   const float scale = GetTransform().LocalScale().x;
   const int shown = RoundedSize(scale);
@@ -100,21 +100,21 @@ void BlobController::ChangeCharacter(const mb::Prefab& preCharacter) {
     return;
   }
   mb::World& world = GetWorld();
-  mb::GameObject* old = _character.Get();
+  mb::GameObject* old = character.Get();
   const mb::Vec3 position = old ? old->GetTransform().Position() : GetTransform().Position();
   const mb::Vec3 scale = old ? old->GetTransform().LocalScale() : mb::Vec3::One();
   mb::GameObject* copy = world.Instantiate(preCharacter, position, mb::Quat::Identity(), &GetTransform());
   if (!copy) return;
   copy->GetTransform().SetLocalScale(scale);
   if (old) world.Destroy(old);
-  _character = mb::Ref<mb::GameObject>(copy);
+  character = mb::Ref<mb::GameObject>(copy);
 }
 
 void BlobController::Crash() {
   if (_crashed) return;
   _crashed = true;
   mb::World& world = GetWorld();
-  if (mb::ParticleSystem* fx = _fxCrash.Get()) {
+  if (mb::ParticleSystem* fx = fxCrash.Get()) {
     mb::GameObject& fxObject = fx->GetGameObject();
     fxObject.GetTransform().SetParent(GetTransform().Parent(), true);
     fx->Play(mb::ParticleScope::WithChildren);

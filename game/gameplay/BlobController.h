@@ -21,18 +21,16 @@ namespace mallowby {
 
 class BlobController final : public StageBlob {
  public:
-  // Scene-set.
-  mb::Ref<mb::GameObject> _character;  // the body model, a child of the blob
-  mb::Vec3 _moveRange{0, 0, 0};        // drift target, relative to the start position
-  float _scaleRange = 0;               // the uniform scale the pulse swings to
-  float _delay = 0;                    // seconds before drift and pulse start
-  float _speed = 0;                    // seconds per drift or pulse leg; below 0.1 derived from the range
-  mb::Ref<mb::Label> _num;             // the signed size label
-  mb::Ref<mb::ParticleSystem> _fxCrash;
+  static void Describe(mb::TypeBuilder<BlobController>& t);  // the scene-file fields
 
-  void moveRange(mb::Vec3 v) { _moveRange = v; }
-  void delay(float v) { _delay = v; }
-  void speed(float v) { _speed = v; }
+  // Scene-set.
+  mb::Ref<mb::GameObject> character;  // the body model, a child of the blob
+  mb::Vec3 moveRange{0, 0, 0};        // drift target, relative to the start position
+  float scaleRange = 0;               // the uniform scale the pulse swings to
+  float delay = 0;                    // seconds before drift and pulse start
+  float speed = 0;                    // seconds per drift or pulse leg; below 0.1 derived from the range
+  mb::Ref<mb::Label> num;             // the signed size label
+  mb::Ref<mb::ParticleSystem> fxCrash;
 
   void ChangeFriend(const std::string& id) override;
   void ChangeEnemy(const std::string& id) override;

@@ -9,18 +9,18 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(BonusCoinController, [](mb::TypeBuilder<BonusCoinController>& t) {
-  t.Field("paperShower", &BonusCoinController::_paperShower);
-});
+void BonusCoinController::Describe(mb::TypeBuilder<BonusCoinController>& t) {
+  t.Field("paperShower", &BonusCoinController::paperShower);
+}
 
 void BonusCoinController::OnTriggerEnter(mb::Collider& other) {
   if (!other.GetGameObject().CompareTag(tags::kPlayer)) return;
-  if (!_paperShower) {
+  if (!paperShower) {
     mb::Log::Error("[BonusCoinController] " + GetGameObject().Name() + " has no confetti template");
     return;
   }
   mb::Transform& tr = GetTransform();
-  mb::GameObject* copy = GetWorld().Instantiate(_paperShower, tr.Parent());
+  mb::GameObject* copy = GetWorld().Instantiate(paperShower, tr.Parent());
   if (!copy) return;
   // The copy keeps the template's own rotation, placed in the world rather than under the parent.
   const mb::Quat rotation = copy->GetTransform().LocalRotation();

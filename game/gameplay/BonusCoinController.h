@@ -9,7 +9,9 @@ namespace mallowby {
 
 class BonusCoinController final : public mb::Component {
  public:
-  mb::Prefab _paperShower;  // scene-set: the confetti template
+  static void Describe(mb::TypeBuilder<BonusCoinController>& t);  // the scene-file fields
+
+  mb::Prefab paperShower;  // scene-set: the confetti template
 
   void OnTriggerEnter(mb::Collider& other) override;
 };

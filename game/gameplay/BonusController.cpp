@@ -6,7 +6,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Serialization.h"
 #include "engine/core/World.h"
 #include "game/core/PlayManager.h"
 #include "game/core/ResourceManager.h"
@@ -15,8 +14,6 @@
 #include "game/persistence/SaveData.h"
 
 namespace mallowby {
-
-MB_REGISTER_COMPONENT(BonusController, [](mb::TypeBuilder<BonusController>&) {});
 
 int BonusController::BlockCount(float biggerAmount) {
   return std::max(1, static_cast<int>(std::floor((biggerAmount - 6.0f) / 6.0f)) + 1);
@@ -30,18 +27,18 @@ float BonusController::RowHeight(int column, int row) {
 
 void BonusController::Start() {
   auto* pm = PlayManager::Instance();
-  if (!pm || !pm->preEnemy()) {
+  if (!pm || !pm->preEnemy) {
     mb::Log::Error("[BonusController] No enemy template on the PlayManager: the goal has no wall");
     return;
   }
   auto* stage = StageManager::Instance();
-  const float bigger = stage ? stage->biggerAmount() : 0.0f;
+  const float bigger = stage ? stage->BiggerAmount() : 0.0f;
   const int n = BlockCount(bigger);
   const int columns = 6 * n;
   const float spacing = 15.0f / static_cast<float>(n);
 
   std::string fallback;
-  if (auto* rm = ResourceManager::Instance(); rm && !rm->ids().empty()) fallback = rm->ids()[0];
+  if (auto* rm = ResourceManager::Instance(); rm && !rm->ids.empty()) fallback = rm->ids[0];
   const std::string id = SaveData::GetString("CurrentCharacter", fallback);
 
   mb::World& world = GetWorld();
@@ -51,7 +48,7 @@ void BonusController::Start() {
     const float x = baseX + spacing * static_cast<float>(c);
     for (int row = 0; row < 5; ++row) {
       mb::GameObject* enemy =
-          world.Instantiate(pm->preEnemy(), mb::Vec3{x, RowHeight(c, row), 0}, mb::Quat::Identity(), &tr);
+          world.Instantiate(pm->preEnemy, mb::Vec3{x, RowHeight(c, row), 0}, mb::Quat::Identity(), &tr);
       if (!enemy) return;
       enemy->GetTransform().SetLocalScale(mb::Vec3::One());
       if (auto* blob = enemy->GetComponent<BlobController>()) blob->ChangeEnemy(id);

@@ -10,18 +10,18 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(BonusItemController, [](mb::TypeBuilder<BonusItemController>& t) {
-  t.Field("isLastBonus", &BonusItemController::_isLastBonus);
-  t.Field("bonusRate", &BonusItemController::_bonusRate);
-  t.Field("paperShower", &BonusItemController::_paperShower);
-});
+void BonusItemController::Describe(mb::TypeBuilder<BonusItemController>& t) {
+  t.Field("isLastBonus", &BonusItemController::isLastBonus);
+  t.Field("bonusRate", &BonusItemController::bonusRate);
+  t.Field("paperShower", &BonusItemController::paperShower);
+}
 
 void BonusItemController::OnTriggerEnter(mb::Collider& other) {
   if (_collided || !other.GetGameObject().CompareTag(tags::kPlayer)) return;
-  if (auto* coins = CoinManager::Instance()) coins->bonusRate = _bonusRate;
-  if (mb::GameObject* shower = _paperShower.Get())
+  if (auto* coins = CoinManager::Instance()) coins->bonusRate = bonusRate;
+  if (mb::GameObject* shower = paperShower.Get())
     if (auto* fx = shower->GetComponent<mb::ParticleSystem>()) fx->Play(mb::ParticleScope::WithChildren);
-  if (_isLastBonus)
+  if (isLastBonus)
     if (auto* pm = PlayManager::Instance()) pm->EndGame();
   _collided = true;
 }

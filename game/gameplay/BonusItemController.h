@@ -9,14 +9,20 @@ namespace mallowby {
 
 class BonusItemController final : public mb::Component {
  public:
-  // Scene-set.
-  bool _isLastBonus = false;
-  int _bonusRate = 1;
-  mb::Ref<mb::GameObject> _paperShower;  // carries the confetti particle system
+  static void Describe(mb::TypeBuilder<BonusItemController>& t);  // the scene-file fields
 
-  bool _collided = false;
+  // Scene-set.
+  bool isLastBonus = false;
+  int bonusRate = 1;
+  mb::Ref<mb::GameObject> paperShower;  // carries the confetti particle system
+
+  // The blob touched this block (once: later touches change nothing).
+  bool Collided() const { return _collided; }
 
   void OnTriggerEnter(mb::Collider& other) override;
+
+ private:
+  bool _collided = false;
 };
 
 }  // namespace mallowby

@@ -19,14 +19,14 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(CameraController, [](mb::TypeBuilder<CameraController>& t) {
-  t.Field("vCamPlaying", &CameraController::_vCamPlaying);
-  t.Field("vCamPlayer", &CameraController::_vCamPlayer);
+void CameraController::Describe(mb::TypeBuilder<CameraController>& t) {
+  t.Field("vCamPlaying", &CameraController::vCamPlaying);
+  t.Field("vCamPlayer", &CameraController::vCamPlayer);
   t.Field("backPosRate", &CameraController::_backPosRate);
   t.Field("sidePosRate", &CameraController::_sidePosRate);
-  t.Field("sideCameraPos", &CameraController::_sideCameraPos);
-  t.Field("quarterCameraPos", &CameraController::_quarterCameraPos);
-});
+  t.Field("sideCameraPos", &CameraController::sideCameraPos);
+  t.Field("quarterCameraPos", &CameraController::quarterCameraPos);
+}
 
 namespace {
 constexpr int kHomeLivePriority = 200;
@@ -50,10 +50,10 @@ mb::Vec3 CameraController::PlayFraming(float size) const {
   const float s = size - 1;
   const float bR = _backPosRate;
   if (StoredView() != 0) {
-    const mb::Vec3& q = _quarterCameraPos;
+    const mb::Vec3& q = quarterCameraPos;
     return {q.x - s * bR, q.y + 0.5f * s * bR, q.z - s * bR};
   }
-  const mb::Vec3& side = _sideCameraPos;
+  const mb::Vec3& side = sideCameraPos;
   return {side.x, side.y + 0.5f * s * bR, side.z - s * _sidePosRate};
 }
 
@@ -62,7 +62,7 @@ mb::Vec3 CameraController::GoalFraming(float size) const {
   // From the three-quarter view the goal swings to the side view, raised by half the back rate
   // whatever the size.
   if (StoredView() == 1) {
-    const mb::Vec3& side = _sideCameraPos;
+    const mb::Vec3& side = sideCameraPos;
     return {side.x, side.y + 0.5f * _backPosRate, side.z - s * _sidePosRate};
   }
   return StopFraming(size);
@@ -71,7 +71,7 @@ mb::Vec3 CameraController::GoalFraming(float size) const {
 mb::Vec3 CameraController::StopFraming(float size) const {
   const float s = size - 1;
   const float bR = _backPosRate;
-  const mb::Vec3& q = _quarterCameraPos;
+  const mb::Vec3& q = quarterCameraPos;
   return {2 * q.x - s * bR, 2 * q.y + 0.5f * s * bR, 2 * q.z - s * bR};
 }
 
@@ -86,14 +86,14 @@ void CameraController::Start() { Initialize(); }
 void CameraController::Initialize() {
   if (_initialized) return;
   _initialized = true;
-  mb::VirtualCamera* playing = _vCamPlaying.Get();
-  mb::VirtualCamera* home = _vCamPlayer.Get();
+  mb::VirtualCamera* playing = vCamPlaying.Get();
+  mb::VirtualCamera* home = vCamPlayer.Get();
   if (!playing || !home)
     mb::Log::Error("[CameraController] \"" + GetGameObject().Name() +
                    "\" lacks its play or home virtual camera; that camera does not move");
 
   auto* stage = StageManager::Instance();
-  if (mb::GameObject* player = stage ? stage->Player() : nullptr) {
+  if (mb::GameObject* player = stage ? stage->player.Get() : nullptr) {
     for (mb::VirtualCamera* camera : {playing, home}) {
       if (!camera) continue;
       camera->followTarget = player;
@@ -106,7 +106,7 @@ void CameraController::Initialize() {
   const int q = RemoteSettings::Client().GetInt("quarter_view_on", 0);
   // Only 1 means the three-quarter view, so any other remote value seeds the side view.
   if (!SaveData::ContainsKey("QuarterOn")) SaveData::SetInt("QuarterOn", q == 1 ? 1 : 0);
-  _firstOffset = StoredView() == 1 ? _quarterCameraPos : _sideCameraPos;
+  _firstOffset = StoredView() == 1 ? quarterCameraPos : sideCameraPos;
   if (playing) playing->followOffset = _firstOffset;
 
   _firstStartOffset = home ? home->followOffset : mb::Vec3{};
@@ -120,7 +120,7 @@ void CameraController::Initialize() {
   if (auto* pm = PlayManager::Instance()) {
     pm->OnGameStateChanged()
         .Subscribe([this](const State& state) {
-          switch (state.CurrentGameState) {
+          switch (state.currentGameState) {
             case GameState::Menu:
               ChangeActiveCamera(0);
               break;
@@ -128,7 +128,7 @@ void CameraController::Initialize() {
               ChangeActiveCamera(1);
               break;
             case GameState::Goal:
-              if (auto* manager = PlayManager::Instance()) TurnToSide(manager->CurrentSize.Value());
+              if (auto* manager = PlayManager::Instance()) TurnToSide(manager->currentSize.Value());
               _isGoaled = true;
               break;
             default:
@@ -142,9 +142,9 @@ void CameraController::Initialize() {
 }
 
 void CameraController::ChangeActiveCamera(int num) {
-  mb::VirtualCamera* playing = _vCamPlaying.Get();
-  mb::VirtualCamera* home = _vCamPlayer.Get();
-  _firstOffset = StoredView() == 1 ? _quarterCameraPos : _sideCameraPos;
+  mb::VirtualCamera* playing = vCamPlaying.Get();
+  mb::VirtualCamera* home = vCamPlayer.Get();
+  _firstOffset = StoredView() == 1 ? quarterCameraPos : sideCameraPos;
   if (playing) playing->followOffset = _firstOffset;
   if (num != 0 && num != 1) return;
   if (home) home->priority = num == 1 ? kIdlePriority : kHomeLivePriority;
@@ -158,18 +158,18 @@ void CameraController::SetOffsetWithAnimation(float size, float /*posY*/) {
   }
   const mb::Vec3 target = PlayFraming(size);
   ApplyFog(target.z);
-  if (mb::VirtualCamera* playing = _vCamPlaying.Get()) MoveOffset(*playing, target);
+  if (mb::VirtualCamera* playing = vCamPlaying.Get()) MoveOffset(*playing, target);
 }
 
 void CameraController::TurnToSide(float size) {
   const mb::Vec3 target = GoalFraming(size);
-  if (mb::VirtualCamera* playing = _vCamPlaying.Get()) MoveOffset(*playing, target);
+  if (mb::VirtualCamera* playing = vCamPlaying.Get()) MoveOffset(*playing, target);
   ApplyFog(target.z);
 }
 
 void CameraController::StopArea(float size) {
   const mb::Vec3 target = StopFraming(size);
-  if (mb::VirtualCamera* playing = _vCamPlaying.Get()) MoveOffset(*playing, target);
+  if (mb::VirtualCamera* playing = vCamPlaying.Get()) MoveOffset(*playing, target);
   ApplyFog(target.z);
 }
 
@@ -177,14 +177,14 @@ void CameraController::FirstPlace(float size) {
   Initialize();
   const mb::Vec3 target = HomeFraming(size, kFirstPlaceDistance);
   ApplyFog(target.z);
-  if (mb::VirtualCamera* home = _vCamPlayer.Get()) home->followOffset = target;
+  if (mb::VirtualCamera* home = vCamPlayer.Get()) home->followOffset = target;
 }
 
 void CameraController::Idle(float size) {
   Initialize();
   const mb::Vec3 target = HomeFraming(size, kIdleDistance);
   ApplyFog(target.z);
-  if (mb::VirtualCamera* home = _vCamPlayer.Get()) MoveOffset(*home, target);
+  if (mb::VirtualCamera* home = vCamPlayer.Get()) MoveOffset(*home, target);
 }
 
 void CameraController::ZoomIn() { MoveLens(_firstFieldOfView - kZoomDegrees, kZoomInSeconds); }
@@ -217,7 +217,7 @@ void CameraController::MoveOffset(mb::VirtualCamera& camera, mb::Vec3 target) {
 }
 
 void CameraController::MoveLens(float fieldOfView, float seconds) {
-  mb::VirtualCamera* playing = _vCamPlaying.Get();
+  mb::VirtualCamera* playing = vCamPlaying.Get();
   auto* tweens = GetWorld().Get<mb::TweenManager>();
   if (tweens) tweens->Kill(kZoomTweenId);
   if (!playing) return;

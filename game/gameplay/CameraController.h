@@ -28,16 +28,14 @@ class CameraController final : public StageCamera {
   static constexpr int kZoomTweenId = 315;
   static constexpr float kMoveSeconds = 0.5f;
 
-  // Scene-set.
-  mb::Ref<mb::VirtualCamera> _vCamPlaying;
-  mb::Ref<mb::VirtualCamera> _vCamPlayer;
-  // Units the view moves back (and half of it up) per unit of size above 1.
-  float _backPosRate = 4;
-  // Units the side view moves back per unit of size above 1.
-  float _sidePosRate = 4;
+  static void Describe(mb::TypeBuilder<CameraController>& t);  // the scene-file fields
+
+  // Scene-set, as are the rates of moving back per size (private, below).
+  mb::Ref<mb::VirtualCamera> vCamPlaying;
+  mb::Ref<mb::VirtualCamera> vCamPlayer;
   // The play camera's follow offsets at size 1.
-  mb::Vec3 _sideCameraPos{};
-  mb::Vec3 _quarterCameraPos{};
+  mb::Vec3 sideCameraPos{};
+  mb::Vec3 quarterCameraPos{};
 
   // 1: play camera live, 0: home camera live; any other value keeps the priorities. Always resets the
   // play camera to its view's base offset at once.
@@ -66,14 +64,14 @@ class CameraController final : public StageCamera {
   // The stored "QuarterOn" (1: three-quarter view, otherwise side view; absent reads 0).
   static int StoredView();
 
-  mb::Vec3 firstOffset() const { return _firstOffset; }
-  mb::Vec3 firstStartOffset() const { return _firstStartOffset; }
-  mb::Vec3 forwardStart() const { return _forwardStart; }
-  float firstFieldOfView() const { return _firstFieldOfView; }
-  bool isGoaled() const { return _isGoaled; }
+  mb::Vec3 FirstOffset() const { return _firstOffset; }
+  mb::Vec3 FirstStartOffset() const { return _firstStartOffset; }
+  mb::Vec3 ForwardStart() const { return _forwardStart; }
+  float FirstFieldOfView() const { return _firstFieldOfView; }
+  bool IsGoaled() const { return _isGoaled; }
   // The fog range chosen last (also written to the world's RenderSettings when there is one).
-  float fogStart() const { return _fogStart; }
-  float fogEnd() const { return _fogEnd; }
+  float FogStart() const { return _fogStart; }
+  float FogEnd() const { return _fogEnd; }
 
   void Awake() override;
   void Start() override;
@@ -84,6 +82,10 @@ class CameraController final : public StageCamera {
   void MoveOffset(mb::VirtualCamera& camera, mb::Vec3 target);
   void MoveLens(float fieldOfView, float seconds);
 
+  // Scene-set. Units the view moves back (and half of it up) per unit of size above 1.
+  float _backPosRate = 4;
+  // Units the side view moves back per unit of size above 1.
+  float _sidePosRate = 4;
   mb::Vec3 _firstOffset{};
   mb::Vec3 _firstStartOffset{};
   mb::Vec3 _forwardStart{};

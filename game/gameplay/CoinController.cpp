@@ -12,10 +12,10 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(CoinController, [](mb::TypeBuilder<CoinController>& t) {
-  t.Field("value", &CoinController::_value);
-  t.Field("fxCrash", &CoinController::_fxCrash);
-});
+void CoinController::Describe(mb::TypeBuilder<CoinController>& t) {
+  t.Field("value", &CoinController::value);
+  t.Field("fxCrash", &CoinController::fxCrash);
+}
 
 void CoinController::Start() {
   if (auto* tweens = GetWorld().Get<mb::TweenManager>()) {
@@ -29,7 +29,7 @@ void CoinController::Start() {
 
 void CoinController::Crash() {
   mb::World& world = GetWorld();
-  if (mb::ParticleSystem* fx = _fxCrash.Get()) {
+  if (mb::ParticleSystem* fx = fxCrash.Get()) {
     mb::GameObject& fxObject = fx->GetGameObject();
     fxObject.GetTransform().SetParent(GetTransform().Parent(), true);
     fx->Play(mb::ParticleScope::WithChildren);

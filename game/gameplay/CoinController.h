@@ -1,5 +1,5 @@
 // A spinning coin: any volume that enters it (the layer settings decide which can) picks it up for
-// one coin of the run and of the balance, whatever `_value` holds.
+// one coin of the run and of the balance, whatever `value` holds.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -14,11 +14,11 @@ namespace mallowby {
 
 class CoinController final : public mb::Component {
  public:
-  // Scene-set.
-  int _value = 1;
-  mb::Ref<mb::ParticleSystem> _fxCrash;
+  static void Describe(mb::TypeBuilder<CoinController>& t);  // the scene-file fields
 
-  int value() const { return _value; }
+  // Scene-set.
+  int value = 1;
+  mb::Ref<mb::ParticleSystem> fxCrash;
 
   // Plays the burst (which outlives the coin by 5 s) and destroys the coin at the end of the frame.
   void Crash();

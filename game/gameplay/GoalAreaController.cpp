@@ -11,9 +11,9 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(GoalAreaController, [](mb::TypeBuilder<GoalAreaController>& t) {
-  t.Field("paperShower", &GoalAreaController::_paperShower);
-});
+void GoalAreaController::Describe(mb::TypeBuilder<GoalAreaController>& t) {
+  t.Field("paperShower", &GoalAreaController::paperShower);
+}
 
 void GoalAreaController::OnTriggerEnter(mb::Collider& other) {
   if (!other.GetGameObject().CompareTag(tags::kPlayer)) return;
@@ -24,7 +24,7 @@ void GoalAreaController::OnTriggerEnter(mb::Collider& other) {
   if (state != GameState::Playing && state != GameState::Goal) return;
   mb::Log::Info("Goal");
   pm->Goal();
-  if (mb::GameObject* shower = _paperShower.Get())
+  if (mb::GameObject* shower = paperShower.Get())
     if (auto* fx = shower->GetComponent<mb::ParticleSystem>()) fx->Play(mb::ParticleScope::WithChildren);
 }
 

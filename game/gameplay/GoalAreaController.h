@@ -9,7 +9,9 @@ namespace mallowby {
 
 class GoalAreaController final : public mb::Component {
  public:
-  mb::Ref<mb::GameObject> _paperShower;  // scene-set: carries the confetti particle system
+  static void Describe(mb::TypeBuilder<GoalAreaController>& t);  // the scene-file fields
+
+  mb::Ref<mb::GameObject> paperShower;  // scene-set: carries the confetti particle system
 
   void OnTriggerEnter(mb::Collider& other) override;
 };

@@ -8,14 +8,14 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(GoalController, [](mb::TypeBuilder<GoalController>& t) {
-  t.Field("preGoalA", &GoalController::_preGoalA);
-  t.Field("preGoalB", &GoalController::_preGoalB);
-});
+void GoalController::Describe(mb::TypeBuilder<GoalController>& t) {
+  t.Field("preGoalA", &GoalController::preGoalA);
+  t.Field("preGoalB", &GoalController::preGoalB);
+}
 
 void GoalController::Start() {
   const bool layoutA = RemoteSettings::Client().GetBool("bonus_times_before_coins", true);
-  const mb::Prefab& layout = layoutA ? _preGoalA : _preGoalB;
+  const mb::Prefab& layout = layoutA ? preGoalA : preGoalB;
   if (!layout) {
     mb::Log::Error(std::string("[GoalController] No goal layout ") + (layoutA ? "A" : "B") + " on " +
                    GetGameObject().Name());

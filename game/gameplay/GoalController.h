@@ -9,9 +9,11 @@ namespace mallowby {
 
 class GoalController final : public mb::Component {
  public:
+  static void Describe(mb::TypeBuilder<GoalController>& t);  // the scene-file fields
+
   // Scene-set.
-  mb::Prefab _preGoalA;
-  mb::Prefab _preGoalB;
+  mb::Prefab preGoalA;
+  mb::Prefab preGoalB;
 
   void Start() override;
 };

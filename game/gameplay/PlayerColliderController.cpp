@@ -2,12 +2,9 @@
 #include "game/gameplay/PlayerColliderController.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Serialization.h"
 #include "game/gameplay/PlayerController.h"
 
 namespace mallowby {
-
-MB_REGISTER_COMPONENT(PlayerColliderController, [](mb::TypeBuilder<PlayerColliderController>&) {});
 
 void PlayerColliderController::OnTriggerEnter(mb::Collider& other) {
   if (auto* player = GetGameObject().GetComponentInParent<PlayerController>()) player->HandleTriggerEnter(other);

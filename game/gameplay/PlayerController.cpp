@@ -30,11 +30,11 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(PlayerController, [](mb::TypeBuilder<PlayerController>& t) {
-  t.Field("speed", &PlayerController::_speed);
+void PlayerController::Describe(mb::TypeBuilder<PlayerController>& t) {
+  t.Field("speed", &PlayerController::speed);
   t.Field("spinDuration", &PlayerController::_spinDuration);
-  t.Field("squashWrapper", &PlayerController::_squashWrapper);
-});
+  t.Field("squashWrapper", &PlayerController::squashWrapper);
+}
 
 float PlayerController::SpeedFactor(float size) { return 1 + std::clamp(size / 20, 0.0f, 1.0f); }
 
@@ -50,7 +50,7 @@ void PlayerController::Start() {
 
   if (!SaveData::ContainsKey("controllable_jumping")) {
     const LevelManager* levels = LevelManager::Instance();
-    const bool firstCleared = levels && !levels->dataList().empty() && levels->dataList()[0].isCleared;
+    const bool firstCleared = levels && !levels->DataList().empty() && levels->DataList()[0].isCleared;
     const bool remote = RemoteSettings::Client().GetBool("controllable_jumping", false);
     SaveData::SetInt("controllable_jumping", remote || firstCleared ? 1 : 0);
   }
@@ -58,18 +58,18 @@ void PlayerController::Start() {
   const int playerLayer = GetWorld().Layers().IndexOf(layers::kPlayer);
   if (playerLayer >= 0) {
     GetGameObject().SetLayer(playerLayer);
-    if (_squashWrapper) _squashWrapper->SetLayer(playerLayer);
+    if (squashWrapper) squashWrapper->SetLayer(playerLayer);
   } else {
     mb::Log::Error("[PlayerController] No layer \"Player\"; the blob keeps its layers");
   }
-  if (!_squashWrapper) mb::Log::Error("[PlayerController] \"" + GetGameObject().Name() + "\" has no squash wrapper");
+  if (!squashWrapper) mb::Log::Error("[PlayerController] \"" + GetGameObject().Name() + "\" has no squash wrapper");
 
   ChangeCharacter(SaveData::GetString("CurrentCharacter", ""));
 
   const float startSize = static_cast<float>(StoredPlayerScale());
   if (auto* pm = PlayManager::Instance()) {
-    pm->CurrentSize.Subscribe([this](const float& size) { _size = size; }).AddTo(*this);
-    pm->CurrentSize = startSize;
+    pm->currentSize.Subscribe([this](const float& size) { _size = size; }).AddTo(*this);
+    pm->currentSize = startSize;
   } else {
     _size = startSize;
   }
@@ -94,7 +94,7 @@ void PlayerController::Start() {
   }
   if (auto* pm = PlayManager::Instance()) {
     pm->OnGameStateChanged()
-        .Where([](const State& s) { return s.CurrentGameState == GameState::Goal; })
+        .Where([](const State& s) { return s.currentGameState == GameState::Goal; })
         .Subscribe([this](const State&) { _isGoal = true; })
         .AddTo(*this);
   }
@@ -116,7 +116,7 @@ void PlayerController::Update() {
   _lastPosY = p.y;
   p.x += dt * _currentSpeed * SpeedFactor(_size);
   blob.SetPosition(p);
-  if (auto* pm = PlayManager::Instance()) pm->CurrentDistance = p.x - _firstPositionX;
+  if (auto* pm = PlayManager::Instance()) pm->currentDistance = p.x - _firstPositionX;
   if (p.y < -10) {
     Land();
     SetBlobY(0);
@@ -134,7 +134,7 @@ void PlayerController::SetBlobY(float y) {
 
 void PlayerController::SetCurrentSize(float size) {
   if (auto* pm = PlayManager::Instance())
-    pm->CurrentSize = size;
+    pm->currentSize = size;
   else
     _size = size;
 }
@@ -237,7 +237,7 @@ void PlayerController::HandleTriggerEnter(mb::Collider& other) {
   }
   if (blob.CompareTag(tags::kEnemy)) {
     auto* pm = PlayManager::Instance();
-    SetCurrentSize((pm ? pm->CurrentSize.Value() : _size) - sizeDiff);
+    SetCurrentSize((pm ? pm->currentSize.Value() : _size) - sizeDiff);
     ContactLabel(blob);
     ToonAnimator* animator = _toonAnimator.Get();
     if (_size >= 0.5f) {
@@ -261,7 +261,7 @@ void PlayerController::HandleTriggerEnter(mb::Collider& other) {
 
 void PlayerController::IncreaseSize(float sizeDiff) {
   auto* pm = PlayManager::Instance();
-  SetCurrentSize((pm ? pm->CurrentSize.Value() : _size) + sizeDiff);
+  SetCurrentSize((pm ? pm->currentSize.Value() : _size) + sizeDiff);
   if (auto* animator = _toonAnimator.Get()) animator->Bigger(_size);
   if (auto* haptics = GetWorld().Get<mb::Haptics>()) haptics->LightTap();
   PlayBigger();
@@ -274,7 +274,7 @@ void PlayerController::SetContactLayer(const char* layerName) {
 }
 
 void PlayerController::Walk(bool enableFX) {
-  _currentSpeed = _speed;
+  _currentSpeed = speed;
   SetFXWalkActive(enableFX);
   GetTransform().SetParent(nullptr, true);
 }
@@ -296,7 +296,7 @@ void PlayerController::Reborn() {
   SetCurrentSize(_firstSize);
   if (auto* animator = _toonAnimator.Get()) animator->Bigger(_firstSize);
   if (auto* camera = _cameraController.Get()) camera->SetOffsetWithAnimation(_firstSize, GetTransform().Position().y);
-  _currentSpeed = _speed;
+  _currentSpeed = speed;
   StartRoutine(ColliderTimer());
 }
 
@@ -317,15 +317,15 @@ mb::Routine PlayerController::ColliderTimer() {
 
 void PlayerController::SetFirstPos() {
   auto* pm = PlayManager::Instance();
-  _firstSize = pm ? pm->CurrentSize.Value() : _size;
+  _firstSize = pm ? pm->currentSize.Value() : _size;
   if (auto* animator = _toonAnimator.Get()) animator->Bigger(_firstSize);
   GetTransform().SetPosition(mb::Vec3{_firstPositionX, 0, 0});
   if (auto* camera = _cameraController.Get()) camera->SetOffsetWithAnimation(_firstSize, 0);
-  _currentSpeed = _speed;
+  _currentSpeed = speed;
 }
 
 void PlayerController::ChangeCharacter(const std::string& id) {
-  mb::GameObject* wrapper = _squashWrapper.Get();
+  mb::GameObject* wrapper = squashWrapper.Get();
   const ResourceManager* resources = ResourceManager::Instance();
   if (!wrapper || !resources) return;
   const mb::Prefab& model = resources->GetPlayer(id);

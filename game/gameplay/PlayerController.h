@@ -1,6 +1,6 @@
 // The player's blob: walks along world +x at a size-dependent speed and reports the distance, turns
 // touches into squash, jump, spin and fall, keeps the ground and air flags, grows and shrinks on
-// blob contacts through PlayManager.CurrentSize (ending the run below 0.5), and carries out the
+// blob contacts through PlayManager.currentSize (ending the run below 0.5), and carries out the
 // stage coordinator's commands (walk, stop, continue, reset, change character).
 //
 // There is no gravity: all vertical motion is ToonAnimator's tweens; landings arrive from the
@@ -8,7 +8,7 @@
 //
 // Expected hierarchy: this object carries PlayerController and ToonAnimator; its first child is the
 // contact volume (tag "Player", PlayerColliderController, layer switched to "Invincible" while the blob
-// is destroyed or blinking); _squashWrapper carries the box collider the animator sizes and has the
+// is destroyed or blinking); squashWrapper carries the box collider the animator sizes and has the
 // character model as its first child (the player prefab makes the wrapper the contact volume, so the
 // volume grows with the blob); a child carries the ground probe (RayCollider).
 #pragma once
@@ -32,12 +32,13 @@ class CameraController;
 
 class PlayerController final : public StagePlayer {
  public:
-  // Scene-set.
-  float _speed = 1;         // base walking speed, units per second
-  float _spinDuration = 2;  // seconds
-  mb::Ref<mb::GameObject> _squashWrapper;
+  static void Describe(mb::TypeBuilder<PlayerController>& t);  // the scene-file fields
 
-  // Start of a run and reset (true), leaving a stop sign (false): walks at _speed, detached from any
+  // Scene-set.
+  float speed = 1;  // base walking speed, units per second
+  mb::Ref<mb::GameObject> squashWrapper;
+
+  // Start of a run and reset (true), leaving a stop sign (false): walks at `speed`, detached from any
   // parent; `enableFX` switches the walking dust.
   void Walk(bool enableFX) override;
   // Walks on until x >= posX, then stands with `parent` (null: none) as its parent.
@@ -62,18 +63,18 @@ class PlayerController final : public StagePlayer {
   // 1 + clamp(size / 20, 0, 1).
   static float SpeedFactor(float size);
 
-  bool isTouching() const { return _isTouching; }
-  float power() const { return _power; }
-  float size() const { return _size; }
-  float currentSpeed() const { return _currentSpeed; }
-  bool isGrounded() const { return _isGrounded; }
-  bool isSpinning() const { return _isSpinning; }
-  bool isSpined() const { return _isSpined; }
-  bool isSquashing() const { return _isSquashing; }
-  float firstPositionX() const { return _firstPositionX; }
-  float firstSize() const { return _firstSize; }
-  bool isGoal() const { return _isGoal; }
-  mb::GameObject* ground() const { return _ground.Get(); }
+  bool IsTouching() const { return _isTouching; }
+  float Power() const { return _power; }
+  float Size() const { return _size; }
+  float CurrentSpeed() const { return _currentSpeed; }
+  bool IsGrounded() const { return _isGrounded; }
+  bool IsSpinning() const { return _isSpinning; }
+  bool IsSpined() const { return _isSpined; }
+  bool IsSquashing() const { return _isSquashing; }
+  float FirstPositionX() const { return _firstPositionX; }
+  float FirstSize() const { return _firstSize; }
+  bool IsGoal() const { return _isGoal; }
+  mb::GameObject* Ground() const { return _ground.Get(); }
 
   void Start() override;
   void Update() override;
@@ -113,6 +114,7 @@ class PlayerController final : public StagePlayer {
   // labels.
   void DestroyBlobSize(mb::Transform&) {}
 
+  float _spinDuration = 2;  // scene-set, seconds
   mb::Ref<ToonAnimator> _toonAnimator;
   mb::Ref<CameraController> _cameraController;
   bool _isTouching = false;

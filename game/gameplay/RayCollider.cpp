@@ -5,7 +5,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Serialization.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -13,8 +12,6 @@
 #include "game/gameplay/PlayerController.h"
 
 namespace mallowby {
-
-MB_REGISTER_COMPONENT(RayCollider, [](mb::TypeBuilder<RayCollider>&) {});
 
 mb::Vec3 RayCollider::ProbePoint() const { return GetTransform().Position() + mb::Vec3{0, 1, 0}; }
 

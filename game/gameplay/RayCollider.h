@@ -17,7 +17,7 @@ class RayCollider final : public mb::Component {
   void Start() override;
   void LateUpdate() override;
 
-  mb::Vec3 lastPos() const { return _lastPos; }
+  mb::Vec3 LastPos() const { return _lastPos; }
 
  private:
   mb::Vec3 ProbePoint() const;

@@ -2,7 +2,6 @@
 #include "game/gameplay/StarController.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Serialization.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/TweenManager.h"
@@ -11,12 +10,10 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(StarController, [](mb::TypeBuilder<StarController>&) {});
-
 void StarController::OnTriggerEnter(mb::Collider& other) {
   if (_isGot || !other.GetGameObject().CompareTag(tags::kPlayer)) return;
   _isGot = true;
-  if (auto* pm = PlayManager::Instance()) pm->CurrentStar = pm->CurrentStar.Value() + 1;
+  if (auto* pm = PlayManager::Instance()) pm->currentStar = pm->currentStar.Value() + 1;
   if (auto* tweens = GetWorld().Get<mb::TweenManager>()) {
     mb::Transform& tr = GetTransform();
     tweens->LocalRotate(tr, tr.LocalEulerAngles() + mb::Vec3{0, 360, 0}, 0.2f)

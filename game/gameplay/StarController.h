@@ -8,9 +8,13 @@ namespace mallowby {
 
 class StarController final : public mb::Component {
  public:
-  bool _isGot = false;
+  // Picked up (it counts once).
+  bool IsGot() const { return _isGot; }
 
   void OnTriggerEnter(mb::Collider& other) override;
+
+ private:
+  bool _isGot = false;
 };
 
 }  // namespace mallowby

@@ -1,5 +1,5 @@
-// A moving step: travels back and forth between its start and start + `_moveRange`, either from
-// start-up on or, with `_playWithRide`, only while the blob rides it through a stop sign on it
+// A moving step: travels back and forth between its start and start + `moveRange`, either from
+// start-up on or, with `playWithRide`, only while the blob rides it through a stop sign on it
 // (returning to the start when the blob leaves).
 #pragma once
 
@@ -11,13 +11,17 @@ namespace mallowby {
 
 class StepController final : public mb::Component {
  public:
-  // Scene-set.
-  mb::Vec3 _moveRange{0, 0, 0};
-  float _speed = 0;  // seconds per leg; below 0.1 the leg time is 0.125 s per unit of travel
-  bool _playWithRide = false;
+  static void Describe(mb::TypeBuilder<StepController>& t);  // the scene-file fields
 
-  mb::Sequence _moveSeq;
-  mb::Vec3 _firstPos{0, 0, 0};
+  // Scene-set.
+  mb::Vec3 moveRange{0, 0, 0};
+  float speed = 0;  // seconds per leg; below 0.1 the leg time is 0.125 s per unit of travel
+  bool playWithRide = false;
+
+  // The travel under way (inactive while the step rests).
+  const mb::Sequence& MoveSequence() const { return _moveSeq; }
+  // Where the step started: one end of its travel.
+  mb::Vec3 FirstPos() const { return _firstPos; }
 
   // Starts the endless travel 0.5 s from now (no travel of 0.1 units or less).
   void StartMove();
@@ -30,6 +34,10 @@ class StepController final : public mb::Component {
   static float LegTime(float length, float speed) { return speed < 0.1f ? length * 0.125f : speed; }
 
   void Start() override;
+
+ private:
+  mb::Sequence _moveSeq;
+  mb::Vec3 _firstPos{0, 0, 0};
 };
 
 }  // namespace mallowby

@@ -2,15 +2,12 @@
 #include "game/gameplay/StopSignController.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Serialization.h"
 #include "engine/physics/Collider.h"
 #include "game/base/TagsAndLayers.h"
 #include "game/core/StageManager.h"
 #include "game/gameplay/StepController.h"
 
 namespace mallowby {
-
-MB_REGISTER_COMPONENT(StopSignController, [](mb::TypeBuilder<StopSignController>&) {});
 
 StepController* StopSignController::FindStep() const { return GetGameObject().GetComponentInParent<StepController>(); }
 
@@ -21,7 +18,7 @@ void StopSignController::OnTriggerEnter(mb::Collider& other) {
   // A blob passing more than one unit below the sign (under a raised step) walks on.
   if (!(entering.GetTransform().Position().y > sign.Position().y - 1.0f)) return;
   if (auto* stage = StageManager::Instance()) stage->StopPlayer(sign.Position().x, &sign);
-  if (StepController* step = FindStep(); step && step->_playWithRide) step->StartMove();
+  if (StepController* step = FindStep(); step && step->playWithRide) step->StartMove();
 }
 
 void StopSignController::OnTriggerExit(mb::Collider& other) {

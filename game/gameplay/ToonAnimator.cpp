@@ -13,7 +13,7 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(ToonAnimator, [](mb::TypeBuilder<ToonAnimator>& t) {
+void ToonAnimator::Describe(mb::TypeBuilder<ToonAnimator>& t) {
   t.Field("squashedScale", &ToonAnimator::_squashedScale);
   t.Field("spinScale", &ToonAnimator::_spinScale);
   t.Field("squashDuration", &ToonAnimator::_squashDuration);
@@ -23,9 +23,9 @@ MB_REGISTER_COMPONENT(ToonAnimator, [](mb::TypeBuilder<ToonAnimator>& t) {
   t.Field("faceNormal", &ToonAnimator::_faceNormal);
   t.Field("faceSquash", &ToonAnimator::_faceSquash);
   t.Field("faceStretch", &ToonAnimator::_faceStretch);
-  t.Field("faceRenderer", &ToonAnimator::_faceRenderer);
-  t.Field("squashWrapper", &ToonAnimator::_squashWrapper);
-});
+  t.Field("faceRenderer", &ToonAnimator::faceRenderer);
+  t.Field("squashWrapper", &ToonAnimator::squashWrapper);
+}
 
 namespace {
 // Designer data may hold a zero duration or height: such a ratio counts as 0.
@@ -40,7 +40,7 @@ float ToonAnimator::MaxHeightFor(float size, bool controllableJumping) {
   return 2 * size + (controllableJumping ? 10.0f : 7.0f);
 }
 
-mb::Transform* ToonAnimator::Wrapper() const { return _squashWrapper ? &_squashWrapper->GetTransform() : nullptr; }
+mb::Transform* ToonAnimator::Wrapper() const { return squashWrapper ? &squashWrapper->GetTransform() : nullptr; }
 
 mb::Transform* ToonAnimator::Model() const {
   mb::Transform* wrapper = Wrapper();
@@ -48,7 +48,7 @@ mb::Transform* ToonAnimator::Model() const {
 }
 
 void ToonAnimator::SetFace(mb::FaceExpression face) {
-  if (mb::FaceSprite* renderer = _faceRenderer.Get()) renderer->expression = face;
+  if (mb::FaceSprite* renderer = faceRenderer.Get()) renderer->expression = face;
 }
 
 void ToonAnimator::Squash() {
@@ -207,12 +207,12 @@ void ToonAnimator::Resize(float size, bool grow) {
 }
 
 void ToonAnimator::SetFaceRender(mb::FaceSprite* render) {
-  _faceRenderer = render;
+  faceRenderer = render;
   if (render) render->expression = _faceNormal;
 }
 
 void ToonAnimator::Start() {
-  if (!_squashWrapper)
+  if (!squashWrapper)
     mb::Log::Warning("[ToonAnimator] \"" + GetGameObject().Name() + "\" has no squash wrapper; only its height is animated");
 }
 

@@ -22,19 +22,12 @@ class ToonAnimator final : public mb::Component {
   static constexpr int kMotionTweenId = 100;
   static constexpr int kWobbleTweenId = 200;
 
-  // Scene-set.
-  mb::Vec3 _squashedScale{2, 0.1f, 2};
-  mb::Vec3 _spinScale{2, 0.1f, 2};
-  float _squashDuration = 0.25f;  // also the hold time of a full jump
-  mb::Vec3 _stretchedScale{0.2f, 2, 0.2f};
-  float _jumpDuration = 0.4f;
-  float _maxHeight = 10;  // recomputed from the size by Bigger and Smaller
-  mb::FaceExpression _faceNormal = mb::FaceExpression::Normal;
-  mb::FaceExpression _faceSquash = mb::FaceExpression::Squash;
-  mb::FaceExpression _faceStretch = mb::FaceExpression::Stretch;
-  mb::Ref<mb::FaceSprite> _faceRenderer;  // may be absent: face changes are then skipped
+  static void Describe(mb::TypeBuilder<ToonAnimator>& t);  // the scene-file fields
+
+  // Scene-set, as are the shapes, durations and faces (private, below).
+  mb::Ref<mb::FaceSprite> faceRenderer;  // may be absent: face changes are then skipped
   // Carries the blob's box collider; its first child is the character model.
-  mb::Ref<mb::GameObject> _squashWrapper;
+  mb::Ref<mb::GameObject> squashWrapper;
 
   // Flattens the wrapper (charging a jump).
   void Squash();
@@ -58,8 +51,10 @@ class ToonAnimator final : public mb::Component {
   // Adopts the face renderer of a new character model (null keeps none) and shows the normal face.
   void SetFaceRender(mb::FaceSprite* render);
 
-  float fallPointY() const { return _fallPointY; }
-  bool isSquashing() const { return _isSquashing; }
+  float FallPointY() const { return _fallPointY; }
+  bool IsSquashing() const { return _isSquashing; }
+  // The jump height: scene-set, then recomputed from the size by Bigger and Smaller.
+  float MaxHeight() const { return _maxHeight; }
 
   // The jump charge k = 0.1 + 0.9 * clamp(squashTime / squashDuration, 0, 1).
   static float Charge(float squashTime, float squashDuration);
@@ -73,6 +68,17 @@ class ToonAnimator final : public mb::Component {
   void Resize(float size, bool grow);
   mb::Transform* Wrapper() const;
   mb::Transform* Model() const;
+
+  // Scene-set.
+  mb::Vec3 _squashedScale{2, 0.1f, 2};
+  mb::Vec3 _spinScale{2, 0.1f, 2};
+  float _squashDuration = 0.25f;  // also the hold time of a full jump
+  mb::Vec3 _stretchedScale{0.2f, 2, 0.2f};
+  float _jumpDuration = 0.4f;
+  float _maxHeight = 10;
+  mb::FaceExpression _faceNormal = mb::FaceExpression::Normal;
+  mb::FaceExpression _faceSquash = mb::FaceExpression::Squash;
+  mb::FaceExpression _faceStretch = mb::FaceExpression::Stretch;
 
   float _fallPointY = 0;
   bool _isSquashing = false;

@@ -42,8 +42,7 @@ SessionStores::SessionStores(SaveDataConfig save, RemoteConfigOptions remote)
 SessionStores::SessionStores(StandIn) : _remote(std::make_unique<RemoteConfigClient>()) {}
 
 SessionStores::~SessionStores() {
-  if (_save && _save->Dirty()) _save->Save();
-  _save.reset();
+  _save.reset();    // saves itself when it changed since its last save
   _remote.reset();  // joins a fetch still under way
   if (!_registered) return;
   if (gCurrent == this) {
@@ -62,7 +61,8 @@ SessionStores& SessionStores::Active() {
   if (gCurrent) return *gCurrent;
   auto& standIn = StandInStores();
   if (!standIn) {
-    mb::Log::Error("[GameSession] Used with no game session; values stay in memory and remote settings keep their defaults");
+    mb::Log::Error(
+        "[GameSession] Used with no game session; values stay in memory and remote settings keep their defaults");
     standIn.reset(new SessionStores(StandIn{}));
   }
   return *standIn;

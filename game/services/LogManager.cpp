@@ -2,12 +2,9 @@
 #include "game/services/LogManager.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Serialization.h"
 #include "game/base/FloatText.h"
 
 namespace mallowby {
-
-MB_REGISTER_COMPONENT(LogManager);
 
 namespace {
 void Report(const std::string& line) { mb::Log::Info("[Analytics] " + line); }

@@ -1,13 +1,10 @@
 // The outside services, started by the game manager.
 #include "game/services/ServicesManager.h"
 
-#include "engine/core/Serialization.h"
 #include "game/services/ReminderScheduler.h"
 #include "game/services/TrackingConsent.h"
 
 namespace mallowby {
-
-MB_REGISTER_COMPONENT(ServicesManager);
 
 void ServicesManager::InitializeAttribution() { _socialInit.Initialize(); }
 void ServicesManager::RequestTrackingConsent() { TrackingConsent::Request(); }

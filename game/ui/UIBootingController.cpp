@@ -13,11 +13,11 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(UIBootingController, [](mb::TypeBuilder<UIBootingController>& t) {
+void UIBootingController::Describe(mb::TypeBuilder<UIBootingController>& t) {
   t.Field("seek", &UIBootingController::_seek);
   t.Field("version", &UIBootingController::_version);
   t.Field("sceneName", &UIBootingController::sceneName);
-});
+}
 
 void UIBootingController::Start() {
   if (_version) _version->SetText("ver " + GetWorld().App().version);

@@ -21,16 +21,18 @@ namespace mallowby {
 
 class UIBootingController final : public UIController, public BootScreen {
  public:
-  // Scene-set.
-  mb::Ref<mb::Image> _seek;
-  mb::Ref<mb::Label> _version;
-  std::string sceneName = "Manager";
+  static void Describe(mb::TypeBuilder<UIBootingController>& t);  // the scene-file fields
+
+  std::string sceneName = "Manager";  // scene-set, as are the bar and the version label
 
   void StartLoad() override;
   void Start() override;
   void Update() override;
 
  private:
+  // Scene-set: the loading bar and the version label.
+  mb::Ref<mb::Image> _seek;
+  mb::Ref<mb::Label> _version;
   std::vector<std::shared_ptr<mb::SceneOperation>> _loadOperations;
 };
 

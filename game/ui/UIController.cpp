@@ -3,12 +3,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Serialization.h"
 #include "engine/ui/Canvas.h"
 
 namespace mallowby {
-
-MB_REGISTER_COMPONENT(UIController);
 
 namespace {
 mb::Canvas* CanvasOf(const mb::Component& c) {

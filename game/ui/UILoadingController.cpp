@@ -2,11 +2,8 @@
 #include "game/ui/UILoadingController.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Serialization.h"
 
 namespace mallowby {
-
-MB_REGISTER_COMPONENT(UILoadingController);
 
 void UILoadingController::ShowCanvas() {
   mb::Log::Info("Show Loading");

@@ -8,13 +8,13 @@
 
 namespace mallowby {
 
-MB_REGISTER_COMPONENT(UIManager, [](mb::TypeBuilder<UIManager>& t) {
+void UIManager::Describe(mb::TypeBuilder<UIManager>& t) {
   t.Field("uiStartController", &UIManager::_uiStartController);
   t.Field("uiPlayingController", &UIManager::_uiPlayingController);
   t.Field("uiGeneralController", &UIManager::_uiGeneralController);
   t.Field("uiLoadingController", &UIManager::_uiLoadingController);
   t.Field("uiCharacterSelectController", &UIManager::_uiCharacterSelectController);
-});
+}
 
 namespace {
 template <class T>
@@ -32,10 +32,10 @@ void UIManager::Start() {
   if (!pm) return;
   pm->OnGameStateChanged()
       .Subscribe([this](const State& s) {
-        switch (s.CurrentGameState) {
+        switch (s.currentGameState) {
           case GameState::Loading: ShowLoadingUI(); break;
           case GameState::Menu: ShowHomeUI(); break;
-          case GameState::Playing: ShowPlayUI(s.PreviousGameState == GameState::Menu); break;
+          case GameState::Playing: ShowPlayUI(s.previousGameState == GameState::Menu); break;
           case GameState::CharacterSelect: ShowCharacterSelect(); break;
           // The result popups are a later screen set; the goal changes no screen.
           case GameState::Goal:

@@ -13,12 +13,7 @@ class UILoadingController;
 
 class UIManager final : public Singleton<UIManager, ScreenRouter> {
  public:
-  // Scene-set.
-  mb::Ref<UIController> _uiStartController;
-  mb::Ref<UIController> _uiPlayingController;
-  mb::Ref<UIController> _uiGeneralController;
-  mb::Ref<UILoadingController> _uiLoadingController;
-  mb::Ref<UIController> _uiCharacterSelectController;
+  static void Describe(mb::TypeBuilder<UIManager>& t);  // the scene-file fields
 
   void ShowLoadingUI();
   void ShowHomeUI() override;
@@ -27,6 +22,14 @@ class UIManager final : public Singleton<UIManager, ScreenRouter> {
   void HideCharacterSelect();
 
   void Start() override;
+
+ private:
+  // Scene-set: the screens.
+  mb::Ref<UIController> _uiStartController;
+  mb::Ref<UIController> _uiPlayingController;
+  mb::Ref<UIController> _uiGeneralController;
+  mb::Ref<UILoadingController> _uiLoadingController;
+  mb::Ref<UIController> _uiCharacterSelectController;
 };
 
 }  // namespace mallowby

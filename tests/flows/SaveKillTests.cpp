@@ -1,6 +1,7 @@
 // The save file against sudden death: the headless game saves on every frame and is killed with
-// SIGKILL at random moments, again and again on the same data directory. After every kill the file
-// and its backup decode, the file is never older than its backup, and the next start loads the file.
+// SIGKILL at random moments, again and again, each start on the data its killed predecessor left.
+// After every kill the file and its backup decode, the file is never older than its backup, and the
+// next start loads the file.
 //
 // The kill delays come from a fixed seed (printed; MB_KILL_SEED=N replays another). Timing on a
 // loaded machine still moves where each kill lands, so the delays are scaled to the measured time
@@ -43,14 +44,24 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 constexpr unsigned kDefaultSeed = 20261224;
-constexpr int kKills = 100;
-// A fresh data directory every so many kills, so that the very first save of a player is killed too.
-constexpr int kKillsPerDirectory = 20;
+// A sanitizer build starts some ten times slower; there the kills look for memory errors in the
+// same paths, and fewer of them keep the test within its time limit on a busy machine.
+constexpr int kKills = kSanitized ? 50 : 100;
+// Five fresh data directories, so that the very first save of a player is killed too.
+constexpr int kKillsPerDirectory = kKills / 5;
 // Kills land up to this long (or half the start-up time, if longer: sanitizer builds) after the
 // expected first save. Every run pays for its start-up, so a longer window buys few more saves.
 constexpr milliseconds kMinSavingWindow{200};
-// Long enough that no run ends before its kill: a frame that saves twice takes well under a millisecond.
+// Far more frames than any run lives before its kill (a frame and its save take milliseconds).
 constexpr int kScriptFrames = 40000;
 
 std::string ReadText(const fs::path& path) {
@@ -190,11 +201,18 @@ TEST(SaveKill, TheSaveFileSurvivesTheGameBeingKilledWhileItSaves) {
     const Clock::time_point start = Clock::now();
     pid_t pid = StartGame(gameArgs(dir), log);
     ASSERT_GT(pid, 0) << "cannot start " MB_BUILD_DIR "/app/mallowby-headless";
-    while (!fs::exists(dir / names.fileName) && Clock::now() - start < std::chrono::seconds(30))
-      std::this_thread::sleep_for(microseconds(500));
+    // Polls for the file, and for the game ending by itself (a broken start never saves).
+    bool running = true;
+    int status = 0;
+    while (running && !fs::exists(dir / names.fileName) && Clock::now() - start < std::chrono::seconds(30)) {
+      running = ::waitpid(pid, &status, WNOHANG) == 0;
+      if (running) std::this_thread::sleep_for(microseconds(500));
+    }
     firstSave = Clock::now() - start;
-    ::kill(pid, SIGKILL);
-    WaitFor(pid);
+    if (running) {
+      ::kill(pid, SIGKILL);
+      WaitFor(pid);
+    }
     ASSERT_TRUE(fs::exists(dir / names.fileName)) << "the game never saved; its log:\n" << ReadText(log);
   }
   const auto window = std::max<Clock::duration>(kMinSavingWindow, firstSave / 2);
@@ -202,6 +220,7 @@ TEST(SaveKill, TheSaveFileSurvivesTheGameBeingKilledWhileItSaves) {
   std::printf("[SaveKill] seed %u; first save after %lld ms; kill delays 0..%lld ms\n", seed,
               static_cast<long long>(std::chrono::duration_cast<milliseconds>(firstSave).count()),
               static_cast<long long>(maxDelay.count() / 1000));
+  std::fflush(stdout);
 
   std::mt19937 random(seed);
   std::uniform_int_distribution<long long> delays(0, maxDelay.count());
@@ -279,6 +298,7 @@ TEST(SaveKill, TheSaveFileSurvivesTheGameBeingKilledWhileItSaves) {
       "[SaveKill] %d kills in %lld ms: %d after the run had saved, %d of them inside a write (a temporary "
       "file left), %d with a backup; coins reached %lld\n",
       kKills, static_cast<long long>(killsTook), duringSaving, insideWrite, withBackup, maxCoins);
+  std::fflush(stdout);
   // Without kills among the saves the test above proved nothing.
   EXPECT_GT(duringSaving, 0);
 

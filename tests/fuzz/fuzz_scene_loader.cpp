@@ -19,6 +19,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/World.h"
+#include "game/GameTypes.h"
 #include "tests/fuzz/FuzzLog.h"
 
 namespace {
@@ -44,6 +45,7 @@ Fixture& Get() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   mbfuzz::QuietLog();
+  mallowby::RegisterGameTypes();  // the engine's come with its world
   Fixture& f = Get();
   f.engine = std::make_unique<mb::Engine>(mb::EngineOptions{MB_FUZZ_ASSET_DIR, nullptr, nullptr});
   mb::World& world = f.engine->GetWorld();

@@ -10,12 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/EngineTypes.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/World.h"
+#include "game/GameTypes.h"
 
 namespace mb::assets {
 
@@ -293,9 +295,9 @@ std::vector<AssetFile> ListAssetFiles(const std::string& root, std::vector<std::
 }
 
 void RegisterComponentTypes() {
-  // Empty while the engine's and the game's component types register themselves from static
-  // initialisers (the tool links both libraries whole); once they are the explicit lists
-  // RegisterEngineTypes() and RegisterGameTypes(), this calls those two.
+  // The two catalogues alone: a type a file uses but neither list names fails the check.
+  RegisterEngineTypes();
+  mallowby::RegisterGameTypes();
 }
 
 CheckReport CheckAssets(const std::string& root) {

@@ -63,19 +63,19 @@ bool BotSession::BootToMenu() {
 
 bool BotSession::PickLevel(int level) {
   auto* lm = mallowby::LevelManager::Instance();
-  if (!lm || level < 0 || level >= static_cast<int>(lm->sceneNames().size())) return false;
-  return lm->currentLevel() == level || Reload(level);
+  if (!lm || level < 0 || level >= static_cast<int>(lm->SceneNames().size())) return false;
+  return lm->CurrentLevel() == level || Reload(level);
 }
 
 bool BotSession::Reload(int level) {
   auto* lm = mallowby::LevelManager::Instance();
-  if (!lm || level < 0 || level >= static_cast<int>(lm->sceneNames().size())) return false;
+  if (!lm || level < 0 || level >= static_cast<int>(lm->SceneNames().size())) return false;
   // As the result screens do: the loading state first, so the load's completion brings the home screen.
   if (auto* pm = mallowby::PlayManager::Instance()) pm->Loading();
   lm->LoadLevel(level);
   auto ready = [&] {
     auto* stage = mallowby::StageManager::Instance();
-    return State() == GameState::Menu && lm->currentLevel() == level && stage && stage->playerController();
+    return State() == GameState::Menu && lm->CurrentLevel() == level && stage && stage->GetPlayerController();
   };
   for (int i = 0; i < 600 && !ready(); ++i) Step(false);
   for (int i = 0; i < 3; ++i) Step(false);
@@ -91,7 +91,7 @@ void BotSession::Shot(const char* name) {
 RunResult BotSession::Play(float maxSeconds, bool play) {
   RunResult r;
   auto* lm = mallowby::LevelManager::Instance();
-  r.level = lm ? lm->currentLevel() : 0;
+  r.level = lm ? lm->CurrentLevel() : 0;
   _bot->Reset();
   _bot->drive = play;
   Shot("home");
@@ -111,11 +111,11 @@ RunResult BotSession::Play(float maxSeconds, bool play) {
     if (s == GameState::Success || s == GameState::GameOver) break;
     Step(s == GameState::Playing);
     if (_shotDir.empty()) continue;
-    if (_bot->jumps() > jumpsSeen && jumpShot == -1) jumpShot = frames + 22;
-    if (_bot->spins() > spinsSeen && spinShot == -1) spinShot = frames + 30;
+    if (_bot->Jumps() > jumpsSeen && jumpShot == -1) jumpShot = frames + 22;
+    if (_bot->Spins() > spinsSeen && spinShot == -1) spinShot = frames + 30;
     if (State() == GameState::Goal && goalShot == -1) goalShot = frames + 90;
-    jumpsSeen = _bot->jumps();
-    spinsSeen = _bot->spins();
+    jumpsSeen = _bot->Jumps();
+    spinsSeen = _bot->Spins();
     if (frames == jumpShot) Shot("jump");
     if (frames == spinShot) Shot("spin");
     if (frames == goalShot) Shot("goal");
@@ -126,15 +126,15 @@ RunResult BotSession::Play(float maxSeconds, bool play) {
   const GameState end = State();
   r.result = end == GameState::Success || end == GameState::GameOver ? end : GameState::Playing;
   if (auto* pm = mallowby::PlayManager::Instance()) {
-    r.distance = pm->CurrentDistance.Value();
-    r.stars = pm->CurrentStar.Value();
+    r.distance = pm->currentDistance.Value();
+    r.stars = pm->currentStar.Value();
   }
   if (auto* coins = mallowby::CoinManager::Instance()) {
     r.coins = coins->earnedCoin;
     r.multiplier = coins->bonusRate;
   }
-  r.jumps = _bot->jumps();
-  r.spins = _bot->spins();
+  r.jumps = _bot->Jumps();
+  r.spins = _bot->Spins();
   return r;
 }
 

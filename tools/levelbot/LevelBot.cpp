@@ -89,11 +89,11 @@ const LevelBot::Span* LevelBot::SpanAfter(float x) const {
 }
 
 bool LevelBot::EnemyAhead(const mallowby::PlayerController& pc, float x) const {
-  const float walk = pc._speed * mallowby::PlayerController::SpeedFactor(pc.size());
+  const float walk = pc.speed * mallowby::PlayerController::SpeedFactor(pc.Size());
   auto* stage = mallowby::StageManager::Instance();
-  mb::GameObject* blobs = stage ? stage->_blobs.Get() : nullptr;
+  mb::GameObject* blobs = stage ? stage->blobs.Get() : nullptr;
   if (!blobs) return false;
-  const float size = pc.size();
+  const float size = pc.Size();
   mb::Transform& parent = blobs->GetTransform();
   for (size_t i = 0; i < parent.ChildCount(); ++i) {
     mb::Transform& t = *parent.GetChild(i);
@@ -127,33 +127,33 @@ void LevelBot::Release(mb::Input& input) { Lift(input); }
 
 void LevelBot::Think(mb::Input& input) {
   auto* stage = mallowby::StageManager::Instance();
-  auto* pc = stage ? dynamic_cast<mallowby::PlayerController*>(stage->playerController()) : nullptr;
+  auto* pc = stage ? dynamic_cast<mallowby::PlayerController*>(stage->GetPlayerController()) : nullptr;
   if (!pc) return;
   if (!_gathered) GatherGround();
   MeasureGround();
 
   const mb::Vec3 p = pc->GetTransform().Position();
   const float dt = 1.0f / 60.0f;
-  const float walk = pc->_speed * mallowby::PlayerController::SpeedFactor(pc->size());
+  const float walk = pc->speed * mallowby::PlayerController::SpeedFactor(pc->Size());
   const bool rising = p.y > _lastY + 1e-4f;
   _lastX = p.x;
   _lastY = p.y;
   if (trace) {
-    if (pc->isGrounded() != _wasGrounded)
-      std::printf("  x %7.2f y %5.2f %s\n", p.x, p.y, pc->isGrounded() ? "lands" : "leaves the ground");
+    if (pc->IsGrounded() != _wasGrounded)
+      std::printf("  x %7.2f y %5.2f %s\n", p.x, p.y, pc->IsGrounded() ? "lands" : "leaves the ground");
     auto* coins = mallowby::CoinManager::Instance();
     auto* pm = mallowby::PlayManager::Instance();
-    const int got = (coins ? coins->earnedCoin : 0) * 10 + (pm ? pm->CurrentStar.Value() : 0);
+    const int got = (coins ? coins->earnedCoin : 0) * 10 + (pm ? pm->currentStar.Value() : 0);
     if (got != _lastPickups && _lastPickups >= 0)
       std::printf("  x %7.2f y %5.2f picks up %d coin(s), %d star(s)\n", p.x, p.y, (got - _lastPickups) / 10,
                   (got - _lastPickups) % 10);
     _lastPickups = got;
-    if (pc->size() != _lastSize) std::printf("  x %7.2f size %.2f -> %.2f\n", p.x, _lastSize, pc->size());
+    if (pc->Size() != _lastSize) std::printf("  x %7.2f size %.2f -> %.2f\n", p.x, _lastSize, pc->Size());
   }
-  _wasGrounded = pc->isGrounded();
-  _lastSize = pc->size();
+  _wasGrounded = pc->IsGrounded();
+  _lastSize = pc->Size();
 
-  if (pc->isGrounded()) {
+  if (pc->IsGrounded()) {
     _airFrames = 0;
     if (_down) {  // squashed last frame: release to jump
       Lift(input);
@@ -164,7 +164,7 @@ void LevelBot::Think(mb::Input& input) {
     const Span* next = SpanAfter(here ? here->maxX : p.x);
     const float reach = 2 * kRiseSeconds * walk;
     bool jump = EnemyAhead(*pc, p.x);
-    if (pc->currentSpeed() == 0) {
+    if (pc->CurrentSpeed() == 0) {
       // Standing at a stop sign: leave once the far ground is within a jump.
       if (next && here && next->minX - p.x <= reach - kLandMargin) {
         jump = true;
@@ -188,13 +188,13 @@ void LevelBot::Think(mb::Input& input) {
   // In the air.
   ++_airFrames;
   auto* animator = pc->GetGameObject().GetComponent<mallowby::ToonAnimator>();
-  const float maxHeight = animator ? animator->_maxHeight : 9.0f;
+  const float maxHeight = animator ? animator->MaxHeight() : 9.0f;
   const Span* below = SpanAt(p.x);
   const Span* ahead = SpanAfter(p.x);
   const float groundY = below ? below->topY : (ahead ? ahead->topY : 0.0f);
   const float height = std::max(0.0f, p.y - groundY);
   const float fallSeconds = kRiseSeconds * std::cbrt(height / std::max(maxHeight, 0.1f));
-  if (pc->isSpinning()) {
+  if (pc->IsSpinning()) {
     // Hover until the far ground is within the fall.
     const float landing = p.x + fallSeconds * walk;
     if (SpanAt(landing) && SpanAt(landing + kLandMargin * 0.5f) && landing >= _targetX + kLandMargin) {
@@ -207,7 +207,7 @@ void LevelBot::Think(mb::Input& input) {
     Lift(input);
     return;
   }
-  if (pc->isSpined()) return;
+  if (pc->IsSpined()) return;
   // At the top of the jump, or falling towards a gap: spin to hover.
   const float landing = p.x + fallSeconds * walk;
   // Below the ground's top the blob has fallen into a gap already: nothing to save.

@@ -40,9 +40,9 @@ class LevelBot {
   bool trace = false;  // print each decision and landing to stdout
   bool drive = true;   // false: watch (and trace) only, never touch
 
-  bool fingerDown() const { return _down; }
-  int jumps() const { return _jumps; }
-  int spins() const { return _spins; }
+  bool FingerDown() const { return _down; }
+  int Jumps() const { return _jumps; }
+  int Spins() const { return _spins; }
 
  private:
   struct Span {

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       std::printf("level %d: the game did not reach the home screen\n", level);
       return 1;
     }
-    if (auto* lm = mallowby::LevelManager::Instance()) count = static_cast<int>(lm->sceneNames().size());
+    if (auto* lm = mallowby::LevelManager::Instance()) count = static_cast<int>(lm->SceneNames().size());
     if (!session.PickLevel(level)) {
       std::printf("level %d: cannot be loaded\n", level);
       ++failures;

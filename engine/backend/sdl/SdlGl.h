@@ -8,6 +8,8 @@
 namespace mb {
 
 struct SdlGl {
+  // Each entry point keeps GL's name without its "gl": gl.Viewport(...) reads as glViewport(...).
+  // NOLINTBEGIN(readability-identifier-naming)
   void(GL_APIENTRYP Viewport)(GLint, GLint, GLsizei, GLsizei) = nullptr;
   void(GL_APIENTRYP Scissor)(GLint, GLint, GLsizei, GLsizei) = nullptr;
   void(GL_APIENTRYP Enable)(GLenum) = nullptr;
@@ -17,6 +19,7 @@ struct SdlGl {
   void(GL_APIENTRYP PixelStorei)(GLenum, GLint) = nullptr;
   void(GL_APIENTRYP ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
   const GLubyte*(GL_APIENTRYP GetString)(GLenum) = nullptr;
+  // NOLINTEND(readability-identifier-naming)
 
   // Needs a current context; false when an entry point is missing.
   bool Load();

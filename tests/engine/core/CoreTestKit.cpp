@@ -24,5 +24,6 @@ void TestRecorder::Note(const char* hook, const std::function<void(TestRecorder&
 
 }  // namespace mbtest
 
-using mbtest::TestRecorder;
-MB_REGISTER_COMPONENT(TestRecorder, [](mb::TypeBuilder<TestRecorder>& t) { t.Field("label", &TestRecorder::label); });
+void mbtest::TestRecorder::Describe(mb::TypeBuilder<TestRecorder>& t) { t.Field("label", &TestRecorder::label); }
+
+void mbtest::RegisterTestRecorder() { mb::ComponentRegistry::Instance().Add<TestRecorder>("TestRecorder"); }

@@ -20,6 +20,8 @@ std::string JournalText();
 
 class TestRecorder : public mb::Component {
  public:
+  static void Describe(mb::TypeBuilder<TestRecorder>& t);
+
   std::string label;  // the object's name when empty
   std::function<void(TestRecorder&)> onAwake, onStart, onUpdate, onLateUpdate, onDestroy;
 
@@ -37,9 +39,15 @@ class TestRecorder : public mb::Component {
   void Note(const char* hook, const std::function<void(TestRecorder&)>& then);
 };
 
+// Makes "TestRecorder" a type scene files may name.
+void RegisterTestRecorder();
+
 class WorldTest : public ::testing::Test {
  protected:
-  void SetUp() override { Journal().clear(); }
+  void SetUp() override {
+    RegisterTestRecorder();
+    Journal().clear();
+  }
   void Frames(int n, float dt = 1.0f / 60) {
     for (int i = 0; i < n; ++i) world.Step(dt);
   }

@@ -2,6 +2,7 @@
 // instantiation at a placement, and broken files that must create nothing and log one line.
 #include <gtest/gtest.h>
 
+#include "engine/EngineTypes.h"
 #include "engine/core/Assets.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Serialization.h"
@@ -40,21 +41,17 @@ class TestFieldBag : public mb::Component {
   mb::Ref<TestRecorder> recorder;
   std::vector<mb::Ref<mb::GameObject>> targets;
   mb::Prefab prefab;
+
+  static void Describe(mb::TypeBuilder<TestFieldBag>& t) {
+    t.Field("speed", &TestFieldBag::speed).Field("count", &TestFieldBag::count).Field("flag", &TestFieldBag::flag);
+    t.Field("text", &TestFieldBag::text).Field("v2", &TestFieldBag::v2).Field("v3", &TestFieldBag::v3);
+    t.Field("rot", &TestFieldBag::rot).Field("color", &TestFieldBag::color).Field("tint", &TestFieldBag::tint);
+    t.Field("mood", &TestFieldBag::mood).Field("mood2", &TestFieldBag::mood2).Field("numbers", &TestFieldBag::numbers);
+    t.Field("target", &TestFieldBag::target).Field("self", &TestFieldBag::self).Field("child", &TestFieldBag::child);
+    t.Field("recorder", &TestFieldBag::recorder).Field("targets", &TestFieldBag::targets);
+    t.Field("prefab", &TestFieldBag::prefab);
+  }
 };
-
-}  // namespace
-
-MB_REGISTER_COMPONENT(TestFieldBag, [](mb::TypeBuilder<TestFieldBag>& t) {
-  t.Field("speed", &TestFieldBag::speed).Field("count", &TestFieldBag::count).Field("flag", &TestFieldBag::flag);
-  t.Field("text", &TestFieldBag::text).Field("v2", &TestFieldBag::v2).Field("v3", &TestFieldBag::v3);
-  t.Field("rot", &TestFieldBag::rot).Field("color", &TestFieldBag::color).Field("tint", &TestFieldBag::tint);
-  t.Field("mood", &TestFieldBag::mood).Field("mood2", &TestFieldBag::mood2).Field("numbers", &TestFieldBag::numbers);
-  t.Field("target", &TestFieldBag::target).Field("self", &TestFieldBag::self).Field("child", &TestFieldBag::child);
-  t.Field("recorder", &TestFieldBag::recorder).Field("targets", &TestFieldBag::targets);
-  t.Field("prefab", &TestFieldBag::prefab);
-});
-
-namespace {
 
 constexpr float kEps = 1e-4f;
 
@@ -62,6 +59,7 @@ class SceneFiles : public mbtest::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    mb::ComponentRegistry::Instance().Add<TestFieldBag>("TestFieldBag");
     world.Scenes().SetBlockingLoads(true);
     world.Layers().Add("Player");
     world.Assets().AddPrefabText("Coin", R"({"name": "Coin", "tag": "Coin",
@@ -263,6 +261,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "/objects/0/components/0/count"},
         BrokenCase{"integer out of range", R"([{"components": [{"type": "TestFieldBag", "count": 1e30}]}])",
                    "/objects/0/components/0/count"},
+        // Numbers beyond a float would reach physics and rendering as infinity.
+        BrokenCase{"float out of range", R"([{"components": [{"type": "TestFieldBag", "speed": -1e39}]}])",
+                   "/objects/0/components/0/speed"},
+        BrokenCase{"vector element out of range", R"([{"transform": {"position": [0, 1e39, 0]}}])",
+                   "/objects/0/transform/position/1"},
+        BrokenCase{"uniform scale out of range", R"([{"transform": {"scale": 1e39}}])", "/objects/0/transform/scale"},
         BrokenCase{"short vector", R"([{"components": [{"type": "TestFieldBag", "v3": [1, 2]}]}])",
                    "/objects/0/components/0/v3"},
         BrokenCase{"unknown enum name", R"([{"components": [{"type": "TestFieldBag", "mood": "Grumpy"}]}])",
@@ -307,6 +311,41 @@ TEST_F(SceneFiles, ABrokenPrefabInstantiatesNothing) {
   ASSERT_EQ(Errors(), 1u);
   EXPECT_NE(log.Entries().back().line.find("memory:Bad /children/1/components/0/target"), std::string::npos)
       << log.Entries().back().line;
+}
+
+// The line names the file the bad reference is written in, a prefab two instances deep, and where
+// each instance sits, innermost first, so that the author knows which file to open.
+TEST_F(SceneFiles, ABadReferenceInsideAPrefabNamesThePrefabAndWhereItIsUsed) {
+  world.Assets().AddPrefabText("Lamp", R"({"name": "Lamp", "children": [
+    {"name": "Bulb", "components": [{"type": "TestFieldBag", "target": "Wire"}]}]})");
+  world.Assets().AddPrefabText("Post", R"({"name": "Post", "children": [{"name": "Base"}, {"prefab": "Lamp"}]})");
+  auto op = Load("Street", R"({"name": "Street", "objects": [{"name": "Kerb"}, {"prefab": "Post"}]})");
+  EXPECT_FALSE(op->Succeeded());
+  ASSERT_EQ(Errors(), 1u);
+  EXPECT_EQ(log.Entries().back().line,
+            "[Assets] memory:Lamp /children/0/components/0/target: no object at \"Wire\" "
+            "(instance at memory:Post /children/1, memory:Street /objects/1)");
+}
+
+// Every world asks for the engine's catalogue; only the first call adds it. Adding it again would
+// replace the field descriptions a load on another thread may be reading.
+TEST(EngineCatalogue, IsAddedOnceHoweverManyWorldsAskForIt) {
+  mb::World first;
+  const mb::ComponentRegistry& registry = mb::ComponentRegistry::Instance();
+  const mb::TypeInfo* box = registry.Find("BoxCollider");
+  ASSERT_NE(box, nullptr);
+  ASSERT_FALSE(box->fields.empty());
+  const mb::FieldInfo* center = box->FindField("center");
+  size_t types = 0;
+  registry.ForEach([&](const mb::TypeInfo&) { ++types; });
+
+  mb::World second;
+  mb::RegisterEngineTypes();
+  size_t typesAfter = 0;
+  registry.ForEach([&](const mb::TypeInfo&) { ++typesAfter; });
+  EXPECT_EQ(typesAfter, types);
+  EXPECT_EQ(registry.Find("BoxCollider"), box);
+  EXPECT_EQ(box->FindField("center"), center) << "the description was rebuilt";
 }
 
 }  // namespace

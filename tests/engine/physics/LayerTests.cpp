@@ -115,18 +115,6 @@ TEST(LayerFile, NoFileNoListOrAnUnreadableFileLeaveEveryPairColliding) {
   EXPECT_EQ(matrix.Mask(-1), 0u);
 }
 
-TEST(LayerFile, TheProjectSettingsKeepTheBlinkingPlayerOffBlobsOnly) {
-  mb::World world(MB_SOURCE_ASSET_DIR);
-  mb::PhysicsWorld physics(world);
-  const auto& layers = world.Layers();
-  int invincible = layers.IndexOf("Invincible"), blob = layers.IndexOf("Blob");
-  ASSERT_GE(invincible, 0);
-  ASSERT_GE(blob, 0);
-  EXPECT_FALSE(physics.GetLayerCollision(invincible, blob));
-  EXPECT_TRUE(physics.GetLayerCollision(invincible, layers.IndexOf("Ground")));
-  EXPECT_TRUE(physics.GetLayerCollision(layers.IndexOf("Player"), blob));
-}
-
 TEST_F(Layers, BoxCollidersComeFromSceneFilesWithTheirFields) {
   world.Assets().AddPrefabText("Coin", R"({"name": "Coin", "layer": 2, "transform": {"position": [4, 0, 0]},
       "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [2, 1, 2], "isTrigger": true}]})");

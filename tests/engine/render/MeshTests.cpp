@@ -43,6 +43,10 @@ struct KindCase {
   size_t minTriangles;
   Vec3 min, max;
 };
+// Test listings print the kind, not the raw bytes (whose padding differs from build to build).
+void PrintTo(const KindCase& c, std::ostream* os) {
+  *os << mb::EnumNames<MeshKind>::names[static_cast<int>(c.kind)];
+}
 
 class EveryMesh : public ::testing::TestWithParam<KindCase> {};
 

@@ -247,12 +247,12 @@ class TapCounter final : public mb::Component {
  public:
   int clicks = 0;
   void Tap() { ++clicks; }
+  static void Describe(mb::TypeBuilder<TapCounter>& t) { t.Method("Tap", &TapCounter::Tap); }
 };
-MB_REGISTER_COMPONENT(TapCounter);
-MB_REGISTER_UI_METHOD(TapCounter, Tap);
 }  // namespace
 
 TEST_F(UiWorld, AButtonInASceneFileCallsTheMethodItIsBoundTo) {
+  mb::ComponentRegistry::Instance().Add<TapCounter>("TapCounter");
   world.Assets().AddSceneText("Menu", R"({"name": "Menu", "objects": [
     {"name": "Canvas", "components": [{"type": "Canvas", "scaleFactor": 1}, {"type": "RectTransform"}],
      "children": [

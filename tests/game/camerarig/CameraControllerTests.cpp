@@ -52,7 +52,7 @@ class CameraRigTest : public ::testing::Test {
     player->GetTransform().SetPosition({5, 0, 0});
     mb::GameObject* stageObject = world.CreateGameObject("Stage", &root->GetTransform());
     stageObject->SetActive(false);
-    stageObject->AddComponent<mallowby::StageManager>()->_player = player;
+    stageObject->AddComponent<mallowby::StageManager>()->player = player;
 
     mb::GameObject* rig = world.CreateGameObject("Main Camera", &root->GetTransform());
     rig->SetActive(false);
@@ -65,11 +65,11 @@ class CameraRigTest : public ::testing::Test {
       home->followOffset = kHome;
       play = world.CreateGameObject("VCamPlaying", &root->GetTransform())->AddComponent<mb::VirtualCamera>();
       play->fieldOfView = kPlayFov;
-      controller->_vCamPlayer = home;
-      controller->_vCamPlaying = play;
+      controller->vCamPlayer = home;
+      controller->vCamPlaying = play;
     }
-    controller->_quarterCameraPos = kQuarter;
-    controller->_sideCameraPos = kSide;
+    controller->quarterCameraPos = kQuarter;
+    controller->sideCameraPos = kSide;
     stageObject->SetActive(true);
     rig->SetActive(true);
     Frames(1);
@@ -78,8 +78,8 @@ class CameraRigTest : public ::testing::Test {
   void Frames(int count) { game.StepFrames(count); }
   void RunFor(float seconds) { game.StepSeconds(seconds); }
   void ExpectFogFrom(float z, const std::string& what = {}) {
-    EXPECT_FLOAT_EQ(controller->fogStart(), 100 - z) << what;
-    EXPECT_FLOAT_EQ(controller->fogEnd(), 300 - z) << what;
+    EXPECT_FLOAT_EQ(controller->FogStart(), 100 - z) << what;
+    EXPECT_FLOAT_EQ(controller->FogEnd(), 300 - z) << what;
     EXPECT_FLOAT_EQ(look->fogStart, 100 - z) << what;
     EXPECT_FLOAT_EQ(look->fogEnd, 300 - z) << what;
   }
@@ -162,11 +162,11 @@ TEST_F(CameraRigTest, StartUpStoresTheRemoteViewAndTakesItsBasesFromTheScene) {
   ASSERT_TRUE(mallowby::RemoteSettings::Client().SetDocumentForTesting(R"({"quarter_view_on":1})", error)) << error;
   Build(-1);
   EXPECT_EQ(SaveData::GetInt("QuarterOn", -1), 1) << "the remote default is stored on first start";
-  ExpectNear(controller->firstOffset(), kQuarter);
+  ExpectNear(controller->FirstOffset(), kQuarter);
   ExpectNear(play->followOffset, kQuarter);
-  ExpectNear(controller->firstStartOffset(), kHome);
-  ExpectNear(controller->forwardStart(), kHome / kHome.Length());
-  EXPECT_FLOAT_EQ(controller->firstFieldOfView(), kPlayFov);
+  ExpectNear(controller->FirstStartOffset(), kHome);
+  ExpectNear(controller->ForwardStart(), kHome / kHome.Length());
+  EXPECT_FLOAT_EQ(controller->FirstFieldOfView(), kPlayFov);
   ExpectFogFrom(kQuarter.z);
   EXPECT_EQ(home->followTarget.Get(), player);
   EXPECT_EQ(home->lookAtTarget.Get(), player);
@@ -195,9 +195,9 @@ TEST_F(CameraRigTest, PlayStatesSwitchCamerasAndTheGoalFramingSticks) {
 
   controller->SetOffsetWithAnimation(2, 0);
   RunFor(0.5f);
-  pm->CurrentSize = 3.0f;
+  pm->currentSize = 3.0f;
   pm->UpdateState(GameState::Goal);
-  EXPECT_TRUE(controller->isGoaled());
+  EXPECT_TRUE(controller->IsGoaled());
   RunFor(0.5f);
   ExpectNear(play->followOffset, kSide + mb::Vec3{0, 2, -8});
 
@@ -205,7 +205,7 @@ TEST_F(CameraRigTest, PlayStatesSwitchCamerasAndTheGoalFramingSticks) {
   controller->SetOffsetWithAnimation(2, 0);
   RunFor(0.5f);
   ExpectNear(play->followOffset, kSide + mb::Vec3{0, 2, -4});
-  EXPECT_TRUE(controller->isGoaled());
+  EXPECT_TRUE(controller->IsGoaled());
 
   // Back home: the play camera is reset to its base at once and the home camera is live.
   pm->UpdateState(GameState::Menu);
@@ -223,7 +223,7 @@ TEST_F(CameraRigTest, AChangeOfStoredViewShowsAtTheNextSwitch) {
   ExpectNear(play->followOffset, kSide);
   pm->UpdateState(GameState::Playing);
   ExpectNear(play->followOffset, kQuarter);
-  ExpectNear(controller->firstOffset(), kQuarter);
+  ExpectNear(controller->FirstOffset(), kQuarter);
 }
 
 TEST_F(CameraRigTest, TheHomeCameraGlidesInAndAPlayMoveCutsTheGlideShort) {
@@ -253,11 +253,11 @@ TEST_F(CameraRigTest, AHomeOffsetOfNoLengthIgnoresTheSize) {
   mb::GameObject* second = world.CreateGameObject("Second", &root->GetTransform());
   second->SetActive(false);
   auto* other = second->AddComponent<CameraController>();
-  other->_vCamPlayer = home;
-  other->_vCamPlaying = play;
+  other->vCamPlayer = home;
+  other->vCamPlaying = play;
   second->SetActive(true);
   other->FirstPlace(5);  // before its Start: runs the start-up first
-  ExpectNear(other->forwardStart(), {0, 0, 0});
+  ExpectNear(other->ForwardStart(), {0, 0, 0});
   ExpectNear(home->followOffset, {0, 0.000005f, 0});
   other->Idle(9);
   RunFor(0.5f);

@@ -72,16 +72,16 @@ TEST_P(EachLevel, OpensBesideManagerAndTheRigFramesTheBlobAtHome) {
   ASSERT_NE(rig, nullptr) << "the main camera of a level carries the rig";
   auto* stage = mallowby::StageManager::Instance();
   ASSERT_NE(stage, nullptr);
-  ASSERT_NE(stage->Player(), nullptr);
-  EXPECT_EQ(rig->_vCamPlayer->followTarget.Get(), stage->Player());
-  EXPECT_EQ(rig->_vCamPlaying->lookAtTarget.Get(), stage->Player());
+  ASSERT_NE(stage->player.Get(), nullptr);
+  EXPECT_EQ(rig->vCamPlayer->followTarget.Get(), stage->player.Get());
+  EXPECT_EQ(rig->vCamPlaying->lookAtTarget.Get(), stage->player.Get());
 
   game.StepSeconds(1);
   auto* brain = camera->GetGameObject().GetComponent<mb::CameraBrain>();
-  EXPECT_EQ(brain->ActiveVirtualCamera(), rig->_vCamPlayer.Get());
-  const float size = mallowby::PlayManager::Instance()->CurrentSize.Value();
-  const mb::Vec3 home = rig->_vCamPlayer->followOffset;
-  const mb::Vec3 expected = rig->firstStartOffset() + rig->forwardStart() * (7 * size);
+  EXPECT_EQ(brain->ActiveVirtualCamera(), rig->vCamPlayer.Get());
+  const float size = mallowby::PlayManager::Instance()->currentSize.Value();
+  const mb::Vec3 home = rig->vCamPlayer->followOffset;
+  const mb::Vec3 expected = rig->FirstStartOffset() + rig->ForwardStart() * (7 * size);
   EXPECT_NEAR(home.x, expected.x, 1e-3f);
   EXPECT_NEAR(home.y, expected.y, 1e-3f);
   EXPECT_NEAR(home.z, expected.z, 1e-3f);
@@ -91,7 +91,7 @@ TEST_P(EachLevel, OpensBesideManagerAndTheRigFramesTheBlobAtHome) {
   game.Tap({540, 700});
   ASSERT_EQ(game.State(), GameState::Playing);
   game.StepSeconds(1.5f);
-  EXPECT_EQ(brain->ActiveVirtualCamera(), rig->_vCamPlaying.Get());
+  EXPECT_EQ(brain->ActiveVirtualCamera(), rig->vCamPlaying.Get());
   EXPECT_FALSE(brain->IsBlending());
 }
 

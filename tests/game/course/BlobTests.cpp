@@ -36,16 +36,16 @@ TEST_F(BlobWorld, AStartedBlobLabelsItselfFromItsTagAndScale) {
   BlobController* friendBlob = Blob(true, 3.5f, {0, 0, 0});
   BlobController* enemy = Blob(false, 2.5f, {10, 0, 0});
   Step();
-  EXPECT_EQ(friendBlob->_num->text, "+4");
-  EXPECT_EQ(enemy->_num->text, "-2");
+  EXPECT_EQ(friendBlob->num->text, "+4");
+  EXPECT_EQ(enemy->num->text, "-2");
 }
 
 TEST_F(BlobWorld, DriftLegTimeIsAnEighthOfTheRangeOrTheSpeed) {
   BlobController* derived = Blob(false, 1, {0, 0, 0});
-  derived->_moveRange = {8, 0, 0};
+  derived->moveRange = {8, 0, 0};
   BlobController* timed = Blob(false, 1, {0, 0, 10});
-  timed->_moveRange = {8, 0, 0};
-  timed->_speed = 2;
+  timed->moveRange = {8, 0, 0};
+  timed->speed = 2;
   Step();  // both start; their drift advances from the next frame
   StepSeconds(1.0f);
   EXPECT_NEAR(derived->GetTransform().Position().x, 8, 1e-3) << "1 s per leg at speed 0";
@@ -57,8 +57,8 @@ TEST_F(BlobWorld, DriftLegTimeIsAnEighthOfTheRangeOrTheSpeed) {
 
 TEST_F(BlobWorld, DriftWaitsForTheDelay) {
   BlobController* blob = Blob(true, 1, {0, 0, 0});
-  blob->_moveRange = {0, 0, 4};
-  blob->_delay = 1;
+  blob->moveRange = {0, 0, 4};
+  blob->delay = 1;
   Step();
   StepSeconds(1.0f);
   EXPECT_NEAR(blob->GetTransform().Position().z, 0, 1e-3);
@@ -68,8 +68,8 @@ TEST_F(BlobWorld, DriftWaitsForTheDelay) {
 
 TEST_F(BlobWorld, RangesOfATenthOrLessNeitherDriftNorPulse) {
   BlobController* blob = Blob(true, 1, {0, 0, 0});
-  blob->_moveRange = {0.06f, 0.08f, 0};  // length exactly 0.1
-  blob->_scaleRange = 0.1f;
+  blob->moveRange = {0.06f, 0.08f, 0};  // length exactly 0.1
+  blob->scaleRange = 0.1f;
   Step();
   StepSeconds(1.0f);
   EXPECT_EQ(blob->GetTransform().Position(), (mb::Vec3{0, 0, 0}));
@@ -78,15 +78,15 @@ TEST_F(BlobWorld, RangesOfATenthOrLessNeitherDriftNorPulse) {
 
 TEST_F(BlobWorld, APulsingBlobsLabelFollowsItsScale) {
   BlobController* blob = Blob(true, 1, {0, 0, 0});
-  blob->_scaleRange = 4;  // 0.5 s per leg
+  blob->scaleRange = 4;  // 0.5 s per leg
   Step();
-  EXPECT_EQ(blob->_num->text, "+1");
+  EXPECT_EQ(blob->num->text, "+1");
   StepSeconds(0.5f);
   EXPECT_NEAR(blob->GetTransform().LocalScale().x, 4, 1e-3);
   EXPECT_NEAR(blob->GetTransform().LocalScale().y, 4, 1e-3) << "uniform";
-  EXPECT_EQ(blob->_num->text, "+4");
+  EXPECT_EQ(blob->num->text, "+4");
   StepSeconds(0.25f);
-  EXPECT_EQ(blob->_num->text, "+2") << "half way back, 2.5 rounds to even";
+  EXPECT_EQ(blob->num->text, "+2") << "half way back, 2.5 rounds to even";
 }
 
 TEST_F(BlobWorld, ThePlayerCrashesFriendsAndEnemiesAtTheFirstTouch) {
@@ -94,7 +94,7 @@ TEST_F(BlobWorld, ThePlayerCrashesFriendsAndEnemiesAtTheFirstTouch) {
   BlobController* enemy = Blob(false, 2, {20, 0, 0});
   mb::Ref<mb::GameObject> friendObject(&friendBlob->GetGameObject());
   mb::Ref<mb::GameObject> enemyObject(&enemy->GetGameObject());
-  mb::Ref<mb::ParticleSystem> burst = friendBlob->_fxCrash;
+  mb::Ref<mb::ParticleSystem> burst = friendBlob->fxCrash;
   mb::GameObject* other = Volume("NotPlayer", {20, 0, 0});
   Step();
   EXPECT_TRUE(enemyObject) << "only the player's volume crashes a blob";
@@ -120,7 +120,7 @@ TEST_F(BlobWorld, ThePlayerCrashesFriendsAndEnemiesAtTheFirstTouch) {
 
 TEST_F(BlobWorld, ChangingTheCharacterReplacesTheModelAtItsPlaceAndScale) {
   BlobController* blob = Blob(false, 2, {5, 0, 0});
-  mb::Ref<mb::GameObject> oldModel = blob->_character;
+  mb::Ref<mb::GameObject> oldModel = blob->character;
   oldModel->GetTransform().SetLocalPosition({0, 1, 0});
   oldModel->GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
   oldModel->GetTransform().SetLocalEulerAngles({0, 90, 0});
@@ -128,7 +128,7 @@ TEST_F(BlobWorld, ChangingTheCharacterReplacesTheModelAtItsPlaceAndScale) {
   blob->ChangeFriend("missing");  // an unknown id wears the first character
   Step();
   EXPECT_FALSE(oldModel);
-  mb::GameObject* model = blob->_character.Get();
+  mb::GameObject* model = blob->character.Get();
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->Name(), "FriendModelA");
   EXPECT_EQ(model->GetTransform().Parent(), &blob->GetTransform());

@@ -38,11 +38,11 @@ CourseWorld::CourseWorld() {
   play = managers->AddComponent<mallowby::PlayManager>();
   coins = managers->AddComponent<mallowby::CoinManager>();
   resources = managers->AddComponent<mallowby::ResourceManager>();
-  resources->_ids = {"A", "B"};
+  resources->ids = {"A", "B"};
   for (const char* id : {"A", "B"}) {
-    resources->_friends.push_back(world.LoadPrefab(std::string("Friend") + id));
-    resources->_enemys.push_back(world.LoadPrefab(std::string("Enemy") + id));
-    resources->_players.push_back(world.LoadPrefab(std::string("PlayerModel") + id));
+    resources->friends.push_back(world.LoadPrefab(std::string("Friend") + id));
+    resources->enemys.push_back(world.LoadPrefab(std::string("Enemy") + id));
+    resources->players.push_back(world.LoadPrefab(std::string("PlayerModel") + id));
   }
   managers->SetActive(true);
   Step();
@@ -73,15 +73,15 @@ mallowby::BlobController* CourseWorld::Blob(bool isFriend, float scale, mb::Vec3
   box->SetTrigger(true);
   auto* blob = g->AddComponent<mallowby::BlobController>();
   mb::GameObject* model = World().CreateGameObject("Model", &g->GetTransform());
-  blob->_character = mb::Ref<mb::GameObject>(model);
+  blob->character = mb::Ref<mb::GameObject>(model);
   mb::GameObject* label = World().CreateGameObject("Num", &g->GetTransform());
-  blob->_num = mb::Ref<mb::Label>(label->AddComponent<mb::Label>());
+  blob->num = mb::Ref<mb::Label>(label->AddComponent<mb::Label>());
   mb::GameObject* fx = World().CreateGameObject("FxCrash", &g->GetTransform());
   auto* ps = fx->AddComponent<mb::ParticleSystem>();
   ps->playOnAwake = false;
   ps->looping = false;
   ps->Stop(mb::ParticleScope::WithChildren, mb::ParticleStop::ClearParticles);
-  blob->_fxCrash = mb::Ref<mb::ParticleSystem>(ps);
+  blob->fxCrash = mb::Ref<mb::ParticleSystem>(ps);
   return blob;
 }
 
@@ -90,7 +90,7 @@ mallowby::StageManager* CourseWorld::Stage() {
   _blobParent = World().CreateGameObject("Blobs");
   mb::GameObject* g = World().CreateGameObject("Stage");
   auto* stage = g->AddComponent<mallowby::StageManager>();
-  stage->_blobs = mb::Ref<mb::GameObject>(_blobParent);
+  stage->blobs = mb::Ref<mb::GameObject>(_blobParent);
   return stage;
 }
 

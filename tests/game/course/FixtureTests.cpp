@@ -32,16 +32,16 @@ StepController* MakeStep(mb::World& world, mb::Vec3 at, mb::Vec3 range, float sp
   mb::GameObject* g = world.CreateGameObject("Step");
   g->GetTransform().SetPosition(at);
   auto* step = g->AddComponent<StepController>();
-  step->_moveRange = range;
-  step->_speed = speed;
-  step->_playWithRide = ride;
+  step->moveRange = range;
+  step->speed = speed;
+  step->playWithRide = ride;
   return step;
 }
 
 TEST_F(Steps, AStepWithoutRideTravelsFromStartUpAfterHalfASecond) {
   StepController* step = MakeStep(World(), {10, 0, 0}, {0, 4, 0}, 0, false);  // 0.5 s per leg
   Step();
-  EXPECT_EQ(step->_firstPos, (mb::Vec3{10, 0, 0}));
+  EXPECT_EQ(step->FirstPos(), (mb::Vec3{10, 0, 0}));
   StepSeconds(0.5f);
   EXPECT_NEAR(step->GetTransform().Position().y, 0, 1e-4) << "still during the 0.5 s delay";
   StepSeconds(0.5f);
@@ -99,7 +99,7 @@ class EnemyWallWorld : public CourseWorld {
   EnemyWallWorld() {
     World().Assets().AddPrefabText("Enemy", R"({"name": "Enemy", "tag": "Enemy", "transform": {"scale": 3},
         "components": [{"type": "BlobController", "character": "./Model"}], "children": [{"name": "Model"}]})");
-    play->_preEnemy = World().LoadPrefab("Enemy");
+    play->preEnemy = World().LoadPrefab("Enemy");
   }
   // The wall of a level whose friendly blobs have these scales, under a controller at x = 100.
   mb::GameObject* BuildWall(std::initializer_list<float> friendScales) {
@@ -148,8 +148,8 @@ TEST_F(EnemyWallWorld, ACourseBelowTwelveGetsSixColumnsFifteenApart) {
 TEST_F(EnemyWallWorld, EnemiesWearTheStoredCharactersEnemyModelOrTheFirstOnes) {
   mb::GameObject* wall = BuildWall({1});
   mallowby::BlobController* blob = Enemies(*wall).front()->GetGameObject().GetComponent<mallowby::BlobController>();
-  ASSERT_NE(blob->_character.Get(), nullptr);
-  EXPECT_EQ(blob->_character->Name(), "EnemyModelA") << "nothing stored: the first id";
+  ASSERT_NE(blob->character.Get(), nullptr);
+  EXPECT_EQ(blob->character->Name(), "EnemyModelA") << "nothing stored: the first id";
 }
 
 TEST_F(EnemyWallWorld, AStoredCharacterDressesTheWall) {
@@ -157,13 +157,13 @@ TEST_F(EnemyWallWorld, AStoredCharacterDressesTheWall) {
   mb::GameObject* wall = BuildWall({1});
   for (mb::Transform* t : Enemies(*wall)) {
     auto* blob = t->GetGameObject().GetComponent<mallowby::BlobController>();
-    ASSERT_NE(blob->_character.Get(), nullptr);
-    EXPECT_EQ(blob->_character->Name(), "EnemyModelB");
+    ASSERT_NE(blob->character.Get(), nullptr);
+    EXPECT_EQ(blob->character->Name(), "EnemyModelB");
   }
 }
 
 TEST_F(EnemyWallWorld, WithoutAnEnemyTemplateTheGoalHasNoWallAndSaysSo) {
-  play->_preEnemy = mb::Prefab();
+  play->preEnemy = mb::Prefab();
   mb::GameObject* wall = BuildWall({12});
   EXPECT_TRUE(Enemies(*wall).empty());
   EXPECT_TRUE(log.Contains("[BonusController]"));
@@ -179,8 +179,8 @@ class GoalLayouts : public CourseWorld {
     mb::GameObject* g = World().CreateGameObject("Goal");
     g->GetTransform().SetPosition({200, 0, 0});
     auto* goal = g->AddComponent<mallowby::GoalController>();
-    goal->_preGoalA = World().LoadPrefab("GoalA");
-    goal->_preGoalB = World().LoadPrefab("GoalB");
+    goal->preGoalA = World().LoadPrefab("GoalA");
+    goal->preGoalB = World().LoadPrefab("GoalB");
     Step();
     return g;
   }
@@ -233,17 +233,17 @@ TEST_F(GoalLayouts, CourseObjectsLoadFromFilesWithTheirFields) {
   mb::GameObject* course = World().Instantiate(World().LoadPrefab("Course"));
   ASSERT_NE(course, nullptr);
   auto* blob = course->Find("Blob")->GetComponent<mallowby::BlobController>();
-  EXPECT_EQ(blob->_character.Get(), course->Find("Blob/Model"));
-  EXPECT_EQ(blob->_moveRange, (mb::Vec3{0, 0, 8}));
-  EXPECT_FLOAT_EQ(blob->_scaleRange, 3);
-  EXPECT_NE(blob->_num.Get(), nullptr);
-  EXPECT_NE(blob->_fxCrash.Get(), nullptr);
-  EXPECT_EQ(course->Find("Coin")->GetComponent<mallowby::CoinController>()->value(), 3);
+  EXPECT_EQ(blob->character.Get(), course->Find("Blob/Model"));
+  EXPECT_EQ(blob->moveRange, (mb::Vec3{0, 0, 8}));
+  EXPECT_FLOAT_EQ(blob->scaleRange, 3);
+  EXPECT_NE(blob->num.Get(), nullptr);
+  EXPECT_NE(blob->fxCrash.Get(), nullptr);
+  EXPECT_EQ(course->Find("Coin")->GetComponent<mallowby::CoinController>()->value, 3);
   auto* bonus = course->Find("Bonus")->GetComponent<mallowby::BonusItemController>();
-  EXPECT_TRUE(bonus->_isLastBonus);
-  EXPECT_EQ(bonus->_bonusRate, 4);
-  EXPECT_TRUE(course->Find("Step")->GetComponent<StepController>()->_playWithRide);
-  EXPECT_TRUE(static_cast<bool>(course->Find("Trigger")->GetComponent<mallowby::BonusCoinController>()->_paperShower));
+  EXPECT_TRUE(bonus->isLastBonus);
+  EXPECT_EQ(bonus->bonusRate, 4);
+  EXPECT_TRUE(course->Find("Step")->GetComponent<StepController>()->playWithRide);
+  EXPECT_TRUE(static_cast<bool>(course->Find("Trigger")->GetComponent<mallowby::BonusCoinController>()->paperShower));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class GoalLine : public CourseWorld {
     confetti = fx->AddComponent<mb::ParticleSystem>();
     confetti->looping = false;
     confetti->Stop(mb::ParticleScope::WithChildren, mb::ParticleStop::ClearParticles);
-    goal->_paperShower = mb::Ref<mb::GameObject>(fx);
+    goal->paperShower = mb::Ref<mb::GameObject>(fx);
     player = PlayerVolume({-5, 0, 0});
     Step();
   }

@@ -45,17 +45,17 @@ class Pickups : public CourseWorld {
   void StartRun() {
     play->UpdateState(GameState::Playing);
     coins->StartGame();
-    play->CurrentStar = 0;
+    play->currentStar = 0;
   }
 };
 
 TEST_F(Pickups, ACoinPaysOneCoinToTheRunAndTheBalanceWhateverItsValue) {
   StartRun();
-  coins->OwnedCoin = 100;
+  coins->ownedCoin = 100;
   mb::GameObject* coin = Volume("Coin", {0, 0, 0});
   auto* controller = coin->AddComponent<mallowby::CoinController>();
-  controller->_value = 7;
-  controller->_fxCrash = mb::Ref<mb::ParticleSystem>(Burst(*coin));
+  controller->value = 7;
+  controller->fxCrash = mb::Ref<mb::ParticleSystem>(Burst(*coin));
   mb::Ref<mb::GameObject> coinRef(coin);
   // Any entering volume collects it: no tag is needed, and two volumes at once pay once.
   mb::GameObject* a = Volume("Anything", {-5, 0, 0});
@@ -66,7 +66,7 @@ TEST_F(Pickups, ACoinPaysOneCoinToTheRunAndTheBalanceWhateverItsValue) {
   Step();
   EXPECT_FALSE(coinRef);
   EXPECT_EQ(coins->earnedCoin, 1);
-  EXPECT_EQ(coins->OwnedCoin.Value(), 101);
+  EXPECT_EQ(coins->ownedCoin.Value(), 101);
 }
 
 TEST_F(Pickups, ACoinSpinsAFullTurnEveryFiveSeconds) {
@@ -87,16 +87,16 @@ TEST_F(Pickups, AStarCountsOnceForThePlayerAndThenSpins) {
   auto* controller = star->AddComponent<mallowby::StarController>();
   mb::GameObject* notPlayer = Volume("Other", {0, 0, 0});
   Step();
-  EXPECT_EQ(play->CurrentStar.Value(), 0) << "only the player counts a star";
+  EXPECT_EQ(play->currentStar.Value(), 0) << "only the player counts a star";
   (void)notPlayer;
 
   mb::GameObject* player = PlayerVolume({-5, 0, 0});
   WalkTo(*player, 5);
-  EXPECT_TRUE(controller->_isGot);
-  EXPECT_EQ(play->CurrentStar.Value(), 1);
+  EXPECT_TRUE(controller->IsGot());
+  EXPECT_EQ(play->currentStar.Value(), 1);
   player->GetTransform().SetPosition({0, 0, 0});  // a second touch
   Step();
-  EXPECT_EQ(play->CurrentStar.Value(), 1);
+  EXPECT_EQ(play->currentStar.Value(), 1);
   EXPECT_TRUE(star->ActiveInHierarchy()) << "the star stays";
   const size_t spinning = World().Get<mb::TweenManager>()->ActiveCount();
   EXPECT_EQ(spinning, 1u);
@@ -125,13 +125,13 @@ TEST_F(Pickups, BonusBlocksSetTheMultiplierAndTheLastEndsTheRunAsASuccess) {
   for (int i = 0; i < 3; ++i) {
     mb::GameObject* g = Volume("Bonus", {blocks[i].x, 0, 0});
     made[i] = g->AddComponent<mallowby::BonusItemController>();
-    made[i]->_bonusRate = blocks[i].rate;
-    made[i]->_isLastBonus = blocks[i].last;
+    made[i]->bonusRate = blocks[i].rate;
+    made[i]->isLastBonus = blocks[i].last;
     confetti[i] = Burst(*g);
-    made[i]->_paperShower = mb::Ref<mb::GameObject>(&confetti[i]->GetGameObject());
+    made[i]->paperShower = mb::Ref<mb::GameObject>(&confetti[i]->GetGameObject());
   }
   coins->earnedCoin = 40;
-  coins->OwnedCoin = 40;
+  coins->ownedCoin = 40;
   mb::GameObject* player = PlayerVolume({-5, 0, 0});
   WalkTo(*player, 6);
   EXPECT_EQ(coins->bonusRate, 2) << "the rate of the last block touched";
@@ -149,7 +149,7 @@ TEST_F(Pickups, BonusBlocksSetTheMultiplierAndTheLastEndsTheRunAsASuccess) {
   Step();
   EXPECT_EQ(play->CurrentGameState(), GameState::Success);
   EXPECT_EQ(coins->bonusRate, 9);
-  EXPECT_EQ(coins->OwnedCoin.Value(), 40 * 9) << "the multiplier's surplus is credited at the end";
+  EXPECT_EQ(coins->ownedCoin.Value(), 40 * 9) << "the multiplier's surplus is credited at the end";
   player->GetTransform().SetPosition({0, 0, 0});
   Step();
   player->GetTransform().SetPosition({8, 0, 0});
@@ -161,11 +161,11 @@ TEST_F(Pickups, BonusBlocksIgnoreVolumesThatAreNotThePlayer) {
   StartRun();
   mb::GameObject* g = Volume("Bonus", {0, 0, 0});
   auto* block = g->AddComponent<mallowby::BonusItemController>();
-  block->_bonusRate = 5;
-  block->_isLastBonus = true;
+  block->bonusRate = 5;
+  block->isLastBonus = true;
   Volume("Other", {0, 0, 0});
   Step(2);
-  EXPECT_FALSE(block->_collided);
+  EXPECT_FALSE(block->Collided());
   EXPECT_EQ(coins->bonusRate, 1);
   EXPECT_EQ(play->CurrentGameState(), GameState::Playing);
 }
@@ -175,10 +175,10 @@ TEST_F(Pickups, TheGoalLineSetsGoalOnEveryEntryAndThrowsItsConfetti) {
   mb::GameObject* line = Volume("GoalLine", {0, 0, 0});
   auto* goal = line->AddComponent<mallowby::GoalAreaController>();
   mb::ParticleSystem* confetti = Burst(*line);
-  goal->_paperShower = mb::Ref<mb::GameObject>(&confetti->GetGameObject());
+  goal->paperShower = mb::Ref<mb::GameObject>(&confetti->GetGameObject());
   int goals = 0;
   play->OnGameStateChanged()
-      .Subscribe([&](const mallowby::State& s) { goals += s.CurrentGameState == GameState::Goal; })
+      .Subscribe([&](const mallowby::State& s) { goals += s.currentGameState == GameState::Goal; })
       .AddTo(*line);
   mb::GameObject* player = PlayerVolume({-5, 0, 0});
   WalkTo(*player, 2);
@@ -200,7 +200,7 @@ TEST_F(Pickups, AConfettiTriggerMakesACopyTwentyUnitsBeyondOnEveryEntry) {
   area->GetTransform().SetPosition({100, 0, 0});
   mb::GameObject* trigger = Volume("Confetti Trigger", {110, 2, 0}, {1, 1, 1}, &area->GetTransform());
   auto* bonusCoin = trigger->AddComponent<mallowby::BonusCoinController>();
-  bonusCoin->_paperShower = World().LoadPrefab("Confetti");
+  bonusCoin->paperShower = World().LoadPrefab("Confetti");
   mb::GameObject* player = PlayerVolume({105, 2, 0});
   Step();
   player->GetTransform().SetPosition({110, 2, 0});

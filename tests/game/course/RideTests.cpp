@@ -55,19 +55,19 @@ class PlayerCourse : public mbtest::CourseWorld {
     probe->GetTransform().SetLocalScale({0.5f, 1, 0.5f});
     probe->AddComponent<mallowby::RayCollider>();
     player = p->AddComponent<PlayerController>();
-    player->_speed = 10;
-    player->_squashWrapper = mb::Ref<mb::GameObject>(wrapper);
+    player->speed = 10;
+    player->squashWrapper = mb::Ref<mb::GameObject>(wrapper);
     auto* animator = p->AddComponent<mallowby::ToonAnimator>();
-    animator->_squashWrapper = mb::Ref<mb::GameObject>(wrapper);
-    stage->_player = mb::Ref<mb::GameObject>(p);
-    play->CurrentSize = 1;
+    animator->squashWrapper = mb::Ref<mb::GameObject>(wrapper);
+    stage->player = mb::Ref<mb::GameObject>(p);
+    play->currentSize = 1;
     Step(3);
   }
 
   void StartRun() {
     play->UpdateState(GameState::Playing);
     coins->StartGame();
-    play->CurrentStar = 0;
+    play->currentStar = 0;
     stage->StartGame();
   }
   float PlayerX() { return player->GetTransform().Position().x; }
@@ -94,18 +94,18 @@ TEST_F(PlayerCourse, ContactsGrowShrinkCountStarsAndPayCoins) {
   mb::GameObject* star = Volume("Star", {30, 0.5f, 0});
   star->AddComponent<mallowby::StarController>();
   Blob(false, 1.5f, {40, 0.5f, 0});
-  coins->OwnedCoin = 10;
+  coins->ownedCoin = 10;
   StartRun();
 
   WalkTo(15);
-  EXPECT_FLOAT_EQ(play->CurrentSize.Value(), 3) << "a friend of scale 2 adds 2";
+  EXPECT_FLOAT_EQ(play->currentSize.Value(), 3) << "a friend of scale 2 adds 2";
   WalkTo(25);
   EXPECT_EQ(coins->earnedCoin, 1);
-  EXPECT_EQ(coins->OwnedCoin.Value(), 11);
+  EXPECT_EQ(coins->ownedCoin.Value(), 11);
   WalkTo(35);
-  EXPECT_EQ(play->CurrentStar.Value(), 1);
+  EXPECT_EQ(play->currentStar.Value(), 1);
   WalkTo(45);
-  EXPECT_FLOAT_EQ(play->CurrentSize.Value(), 1.5f) << "an enemy of scale 1.5 takes 1.5";
+  EXPECT_FLOAT_EQ(play->currentSize.Value(), 1.5f) << "an enemy of scale 1.5 takes 1.5";
   EXPECT_EQ(play->CurrentGameState(), GameState::Playing);
   for (mb::Transform* child : BlobParent()->GetTransform().Children())
     EXPECT_EQ(child->GetGameObject().GetComponent<mallowby::BlobController>(), nullptr) << "both blobs went";
@@ -115,7 +115,7 @@ TEST_F(PlayerCourse, AnEnemyThatLeavesTheSizeBelowAHalfEndsTheRun) {
   Blob(false, 0.6f, {10, 0.5f, 0});
   StartRun();
   WalkTo(15, 3);
-  EXPECT_NEAR(play->CurrentSize.Value(), 0.4f, 1e-5);
+  EXPECT_NEAR(play->currentSize.Value(), 0.4f, 1e-5);
   EXPECT_EQ(play->CurrentGameState(), GameState::GameOver);
 }
 
@@ -126,9 +126,9 @@ class RideStep : public PlayerCourse {
     mb::GameObject* s = world.CreateGameObject("RideStep");
     s->GetTransform().SetPosition({30, 0, 0});
     step = s->AddComponent<mallowby::StepController>();
-    step->_moveRange = {40, 0, 0};
-    step->_speed = 4;
-    step->_playWithRide = true;
+    step->moveRange = {40, 0, 0};
+    step->speed = 4;
+    step->playWithRide = true;
     sign = Volume("StopSign", {35, 1, 0}, {1, 2, 1}, &s->GetTransform());
     sign->AddComponent<mallowby::StopSignController>();
     Step();
@@ -139,11 +139,11 @@ class RideStep : public PlayerCourse {
 
 TEST_F(RideStep, TheBlobStopsAtTheSignTheStepCarriesItAJumpFreesItAndTheStepReturns) {
   StartRun();
-  for (int i = 0; i < 600 && !step->_moveSeq.IsActive(); ++i) Step();  // the contact volume reaches the sign
-  ASSERT_TRUE(step->_moveSeq.IsActive());
+  for (int i = 0; i < 600 && !step->MoveSequence().IsActive(); ++i) Step();  // the contact volume reaches the sign
+  ASSERT_TRUE(step->MoveSequence().IsActive());
   StepSeconds(0.45f);
   EXPECT_NEAR(PlayerX(), 35, 0.2f) << "stopped at the sign's x";
-  EXPECT_FLOAT_EQ(player->currentSpeed(), 0);
+  EXPECT_FLOAT_EQ(player->CurrentSpeed(), 0);
   EXPECT_EQ(player->GetTransform().Parent(), &sign->GetTransform()) << "a child of the sign";
   EXPECT_NEAR(step->GetTransform().Position().x, 30, 1e-4) << "the step waits 0.5 s";
 
@@ -155,7 +155,7 @@ TEST_F(RideStep, TheBlobStopsAtTheSignTheStepCarriesItAJumpFreesItAndTheStepRetu
   Tap();  // a jump takes the contact volume out of the sign's volume
   StepSeconds(0.5f);
   EXPECT_EQ(player->GetTransform().Parent(), nullptr) << "walking again, detached";
-  EXPECT_GT(player->currentSpeed(), 0);
+  EXPECT_GT(player->CurrentSpeed(), 0);
   StepSeconds(4);
   EXPECT_NEAR(step->GetTransform().Position().x, 30, 1e-3) << "the step returned to its start";
   EXPECT_GT(PlayerX(), 35 + carried + 5) << "the blob walked on";

@@ -46,9 +46,9 @@ TEST(Boot, AFirstStartWithoutSaveOrAddressBootsWithDefaultsIntoTheHomeScreenOfLe
 
   auto* lm = mallowby::LevelManager::Instance();
   ASSERT_NE(lm, nullptr);
-  EXPECT_EQ(lm->currentLevel(), 0);
-  ASSERT_EQ(lm->dataList().size(), 3u);  // one record per built-in level
-  EXPECT_FALSE(lm->dataList()[0].isCleared);
+  EXPECT_EQ(lm->CurrentLevel(), 0);
+  ASSERT_EQ(lm->DataList().size(), 3u);  // one record per built-in level
+  EXPECT_FALSE(lm->DataList()[0].isCleared);
   EXPECT_EQ(game.World().GetTime().targetFrameRate, game.World().App().refreshRate);
   // The home screen is up; the loading overlay is not.
   EXPECT_TRUE(game.Log().Contains("Hide Loading"));
@@ -96,7 +96,7 @@ TEST(Boot, AStoredLevelOutsideTheListFallsBackToTheFirstLevel) {
   GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   EXPECT_EQ(game.Log().CountContaining("Stored level 99 is not in the level list"), 1u);
-  EXPECT_EQ(mallowby::LevelManager::Instance()->currentLevel(), 0);
+  EXPECT_EQ(mallowby::LevelManager::Instance()->CurrentLevel(), 0);
   EXPECT_EQ(mallowby::SaveData::GetInt("CurrentLevel", -1), 0);
   EXPECT_NE(game.World().FindScene("Level1"), nullptr);
   EXPECT_FALSE(game.Log().Contains("Unable to load level"));

@@ -30,7 +30,7 @@ class StateLog {
   StateLog() {
     PlayManager::Instance()
         ->OnGameStateChanged()
-        .Subscribe([this](const mallowby::State& s) { states.push_back({s.CurrentGameState, s.PreviousGameState}); })
+        .Subscribe([this](const mallowby::State& s) { states.push_back({s.currentGameState, s.previousGameState}); })
         .AddTo(_bag);
   }
   size_t RunsStarted() const {
@@ -49,8 +49,8 @@ void WinARun(GameWorld& game) {
   game.Tap(kOutside);
   auto* pm = PlayManager::Instance();
   auto* coins = mallowby::CoinManager::Instance();
-  pm->CurrentStar = 3;
-  pm->CurrentDistance = 12.5f;
+  pm->currentStar = 3;
+  pm->currentDistance = 12.5f;
   coins->earnedCoin = 40;
   coins->AddCoin(40);
   pm->Goal();
@@ -127,11 +127,11 @@ TEST(Play, EndingARunPublishesItsResultAndMergesItsRecordByMaxima) {
   StateLog log;
 
   game.Tap(kOutside);
-  pm->CurrentStar = 1;
+  pm->currentStar = 1;
   pm->EndGame();
   ASSERT_EQ(log.states.back(), std::make_pair(GameState::GameOver, GameState::Playing));
-  EXPECT_FALSE(lm->dataList()[0].isCleared);
-  EXPECT_EQ(lm->dataList()[0].star, 1);
+  EXPECT_FALSE(lm->DataList()[0].isCleared);
+  EXPECT_EQ(lm->DataList()[0].star, 1);
   EXPECT_TRUE(fs::exists(game.SaveFile()));
 
   pm->SkipGame();  // a continue after the failed run's advertisement
@@ -140,19 +140,19 @@ TEST(Play, EndingARunPublishesItsResultAndMergesItsRecordByMaxima) {
   pm->Home();
   WinARun(game);
   EXPECT_EQ(log.states.back(), std::make_pair(GameState::Success, GameState::Goal));
-  const mallowby::LevelData& r = lm->dataList()[0];
+  const mallowby::LevelData& r = lm->DataList()[0];
   EXPECT_TRUE(r.isCleared);
   EXPECT_EQ(r.star, 3);
   EXPECT_FLOAT_EQ(r.mileage, 12.5f);
   EXPECT_EQ(r.coin, 80);
-  EXPECT_EQ(mallowby::CoinManager::Instance()->OwnedCoin.Value(), 80);
+  EXPECT_EQ(mallowby::CoinManager::Instance()->ownedCoin.Value(), 80);
   EXPECT_EQ(mallowby::SaveData::GetInt("OwnedCoin", 0), 80);
 
   pm->Home();
   game.Tap(kOutside);
   pm->EndGame();
-  EXPECT_TRUE(lm->dataList()[0].isCleared) << "a failed run after a cleared one leaves it cleared";
-  EXPECT_EQ(lm->dataList()[0].star, 3);
+  EXPECT_TRUE(lm->DataList()[0].isCleared) << "a failed run after a cleared one leaves it cleared";
+  EXPECT_EQ(lm->DataList()[0].star, 3);
   // Runs ended within a minute of the start request no interstitial, and level 0 never does.
   EXPECT_FALSE(game.Log().Contains("ShowAd Interstitial"));
 }
@@ -198,8 +198,8 @@ TEST(Play, ARestartWithTheSameDataDirectoryReadsEveryStoredKeyBack) {
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, value);
   }
-  EXPECT_EQ(mallowby::CoinManager::Instance()->OwnedCoin.Value(), 80);
-  EXPECT_TRUE(mallowby::LevelManager::Instance()->dataList()[0].isCleared);
+  EXPECT_EQ(mallowby::CoinManager::Instance()->ownedCoin.Value(), 80);
+  EXPECT_TRUE(mallowby::LevelManager::Instance()->DataList()[0].isCleared);
   EXPECT_EQ(mallowby::SaveData::GetInt("RequestedATE", 0), 1);
 }
 

@@ -49,7 +49,7 @@ int LevelCount() {
   DataDir dir;
   BotSession game(MB_BUILD_DIR "/assets", dir.Str());
   if (!game.BootToMenu()) return 0;
-  return static_cast<int>(mallowby::LevelManager::Instance()->sceneNames().size());
+  return static_cast<int>(mallowby::LevelManager::Instance()->SceneNames().size());
 }
 
 TEST(LevelRun, TheBotReachesTheGoalOfEveryBuiltInLevelWithin60Seconds) {
@@ -81,17 +81,17 @@ TEST(LevelRun, ASecondWorseRunKeepsTheRecordsMaximaAndTheBalanceKeepsItsPickups)
   ASSERT_TRUE(game.BootToMenu());
   auto* lm = mallowby::LevelManager::Instance();
   auto* coins = mallowby::CoinManager::Instance();
-  const int level = lm->currentLevel();
-  const int startBalance = coins->OwnedCoin.Value();
+  const int level = lm->CurrentLevel();
+  const int startBalance = coins->ownedCoin.Value();
 
   const RunResult good = game.Play(60);
   ASSERT_EQ(good.result, GameState::Success);
-  const mallowby::LevelData first = lm->dataList()[level];
+  const mallowby::LevelData first = lm->DataList()[level];
   EXPECT_TRUE(first.isCleared);
   EXPECT_EQ(first.star, good.stars);
   EXPECT_FLOAT_EQ(first.mileage, good.distance);
   EXPECT_EQ(first.coin, good.coins * good.multiplier);
-  const int afterGood = coins->OwnedCoin.Value();
+  const int afterGood = coins->ownedCoin.Value();
   EXPECT_EQ(afterGood, startBalance + good.coins * good.multiplier) << "pickups at once, the surplus at the goal";
 
   ASSERT_TRUE(game.Reload(level));
@@ -99,13 +99,13 @@ TEST(LevelRun, ASecondWorseRunKeepsTheRecordsMaximaAndTheBalanceKeepsItsPickups)
   ASSERT_EQ(worse.result, GameState::GameOver) << "the first big enemy ends an idle run";
   ASSERT_LT(worse.distance, good.distance);
   ASSERT_LT(worse.coins * worse.multiplier, first.coin);
-  const mallowby::LevelData& kept = lm->dataList()[level];
+  const mallowby::LevelData& kept = lm->DataList()[level];
   EXPECT_TRUE(kept.isCleared);
   EXPECT_EQ(kept.star, std::max(first.star, worse.stars));
   EXPECT_FLOAT_EQ(kept.mileage, first.mileage);
   EXPECT_EQ(kept.coin, first.coin);
-  EXPECT_EQ(coins->OwnedCoin.Value(), afterGood + worse.coins) << "a failed run keeps its pickups, no multiplier";
-  EXPECT_EQ(mallowby::SaveData::GetInt("OwnedCoin", -1), coins->OwnedCoin.Value());
+  EXPECT_EQ(coins->ownedCoin.Value(), afterGood + worse.coins) << "a failed run keeps its pickups, no multiplier";
+  EXPECT_EQ(mallowby::SaveData::GetInt("OwnedCoin", -1), coins->ownedCoin.Value());
 }
 
 TEST(LevelRun, TheSizeUpgradeOnTheHomeScreenGrowsTheBlobAtOnceAndReframesTheHomeCamera) {
@@ -113,17 +113,17 @@ TEST(LevelRun, TheSizeUpgradeOnTheHomeScreenGrowsTheBlobAtOnceAndReframesTheHome
   BotSession game(MB_BUILD_DIR "/assets", dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   auto* stage = mallowby::StageManager::Instance();
-  auto* pc = dynamic_cast<mallowby::PlayerController*>(stage->playerController());
-  auto* camera = dynamic_cast<mallowby::CameraController*>(stage->cameraController());
+  auto* pc = dynamic_cast<mallowby::PlayerController*>(stage->GetPlayerController());
+  auto* camera = dynamic_cast<mallowby::CameraController*>(stage->GetCameraController());
   ASSERT_TRUE(pc && camera);
-  const float before = pc->size();
+  const float before = pc->Size();
 
   stage->PlayerIncreaseSize(1);
-  EXPECT_FLOAT_EQ(pc->size(), before + 1);
-  EXPECT_FLOAT_EQ(mallowby::PlayManager::Instance()->CurrentSize.Value(), before + 1);
+  EXPECT_FLOAT_EQ(pc->Size(), before + 1);
+  EXPECT_FLOAT_EQ(mallowby::PlayManager::Instance()->currentSize.Value(), before + 1);
 
   for (int i = 0; i < 40; ++i) game.Step(false);  // the 0.5 s glide
-  mb::VirtualCamera* home = camera->_vCamPlayer.Get();
+  mb::VirtualCamera* home = camera->vCamPlayer.Get();
   ASSERT_TRUE(home);
   const mb::Vec3 want = camera->HomeFraming(before + 1, 7);
   const mb::Vec3 got = home->followOffset;

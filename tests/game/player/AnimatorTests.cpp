@@ -16,7 +16,7 @@ using Face = mb::FaceExpression;
 class Animator : public PlayerWorld {
  protected:
   float Y() const { return Player().GetTransform().Position().y; }
-  Face CurrentFace() const { return animator->_faceRenderer->expression; }
+  Face CurrentFace() const { return animator->faceRenderer->expression; }
   // Frames until the blob stops rising, with the top it reached.
   int FramesToTop(float& top) {
     top = Y();
@@ -50,7 +50,7 @@ TEST_F(Animator, AFullJumpStretchesInAThirdOfItsRiseAndRisesForFourTenths) {
   EXPECT_TRUE(Near(Wrapper().LocalScale(), {1.2f, 0.7f, 1.2f}));
   Step();
   EXPECT_LT(Y(), 10) << "the top of the rise starts the fall";
-  EXPECT_FLOAT_EQ(animator->fallPointY(), 10);
+  EXPECT_FLOAT_EQ(animator->FallPointY(), 10);
 }
 
 TEST_F(Animator, ARiseLastsAndReachesByTheCharge) {
@@ -137,7 +137,7 @@ TEST_F(Animator, ASquashFlattensFirstThenWidens) {
   MakeAnimator();
   animator->Squash();
   EXPECT_EQ(CurrentFace(), Face::Squash);
-  EXPECT_TRUE(animator->isSquashing());
+  EXPECT_TRUE(animator->IsSquashing());
   Step(8);  // 0.133 s: the height is done, the width is not
   EXPECT_NEAR(Wrapper().LocalScale().y, 0.1f, 1e-3f);
   EXPECT_LT(Wrapper().LocalScale().x, 1.99f);
@@ -178,7 +178,7 @@ TEST_F(Animator, GrowingSetsTheJumpHeightAndColliderAtOnceAndWobblesTheModel) {
       animator->Bigger(c.size);
     else
       animator->Smaller(c.size);
-    EXPECT_FLOAT_EQ(animator->_maxHeight, c.maxHeight);
+    EXPECT_FLOAT_EQ(animator->MaxHeight(), c.maxHeight);
     auto* box = Wrapper().GetGameObject().GetComponent<mb::BoxCollider>();
     EXPECT_TRUE(Near(box->Size(), {c.size, c.size, c.size}, 1e-6f));
     EXPECT_TRUE(Near(box->Center(), {0, c.size / 2, 0}, 1e-6f));
@@ -210,7 +210,7 @@ TEST_F(Animator, WithoutAFaceRendererOrWithADestroyedOneTheShapesStillPlay) {
     if (destroyFace) {
       World().Destroy(&Model().GetChild(0)->GetGameObject());
       Step();
-      ASSERT_FALSE(animator->_faceRenderer);
+      ASSERT_FALSE(animator->faceRenderer);
     }
     animator->Squash();
     animator->Bigger(2);

@@ -31,7 +31,7 @@ TEST_F(Ground, AFallOfAnySpeedLandsOnThinGround) {
     bool landed = false;
     for (int i = 0; i < 600 && !landed; ++i) {
       Game().StepDelta(Pos().y < 30 ? c.frameSeconds : kStep);
-      landed = player->isGrounded();
+      landed = player->IsGrounded();
     }
     ASSERT_TRUE(landed) << c.top;
     EXPECT_FLOAT_EQ(Pos().y, c.top) << "snapped to the ground's top, frame of " << c.frameSeconds;
@@ -48,7 +48,7 @@ TEST_F(Ground, RisingThroughAPlatformIsIgnoredAndFallingOntoItLands) {
   float top = 0;
   ASSERT_TRUE(StepUntil([&] {
     top = std::max(top, Pos().y);
-    return player->isGrounded();
+    return player->IsGrounded();
   }));
   EXPECT_NEAR(top, 9, 1e-3f) << "the platform did not stop the rise";
   EXPECT_FLOAT_EQ(Pos().y, 4);
@@ -64,7 +64,7 @@ TEST_F(Ground, TheSweptSquareFollowsTheProbesXScale) {
     // A strip beside the path: 1.35 .. 1.85 off the blob's line.
     mb::GameObject* strip = PlayerWorld::Ground(-5, 50, -3, 0.01f, 0.5f, 1.6f);
     Jump();
-    ASSERT_TRUE(StepUntil([&] { return player->isGrounded(); })) << c.probeScale;
+    ASSERT_TRUE(StepUntil([&] { return player->IsGrounded(); })) << c.probeScale;
     EXPECT_FLOAT_EQ(Pos().y, c.landedAt) << (c.landedAt == 0 ? "missed the strip: below -10 it lands and is put at 0"
                                                              : "a square of side 4 reaches the strip");
     World().DestroyImmediate(&Player());
@@ -76,13 +76,13 @@ TEST_F(Ground, WalkingOffAnEdgeFallsAndRidesAPlatformItLandsOn) {
   PlayerWorld::Ground(-5, 1, 3);
   mb::GameObject* step = PlayerWorld::Ground(1, 50, 1);
   MakePlayer({0, 3, 0});
-  player->_speed = 4;
+  player->speed = 4;
   player->Walk(true);
-  ASSERT_TRUE(StepUntil([&] { return !player->isGrounded(); }));
+  ASSERT_TRUE(StepUntil([&] { return !player->IsGrounded(); }));
   EXPECT_GT(Pos().x, 1.5f) << "the contact volume left the ledge";
-  ASSERT_TRUE(StepUntil([&] { return player->isGrounded(); }));
+  ASSERT_TRUE(StepUntil([&] { return player->IsGrounded(); }));
   EXPECT_FLOAT_EQ(Pos().y, 1);
-  EXPECT_EQ(player->ground(), step);
+  EXPECT_EQ(player->Ground(), step);
   for (float height : {2.0f, 2.5f}) {
     step->GetTransform().SetPosition({25.5f, height, 0});
     Step();
@@ -93,7 +93,7 @@ TEST_F(Ground, WalkingOffAnEdgeFallsAndRidesAPlatformItLandsOn) {
 TEST_F(Ground, TheProbeRemembersWhereItWasAtTheEndOfEveryFrame) {
   MakePlayer({3, 2, 0});
   auto* probe = Probe().GetGameObject().GetComponent<mallowby::RayCollider>();
-  EXPECT_TRUE(Near(probe->lastPos(), {3, 3, 0}, 1e-6f));
+  EXPECT_TRUE(Near(probe->LastPos(), {3, 3, 0}, 1e-6f));
 }
 
 }  // namespace

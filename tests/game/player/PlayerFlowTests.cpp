@@ -22,32 +22,32 @@ TEST(PlayerFlow, ARunWalksTheBlobAndAHoldAndReleaseJumpsAndLandsOnTheCourse) {
   ASSERT_TRUE(game.BootToMenu());
   auto* stage = mallowby::StageManager::Instance();
   ASSERT_NE(stage, nullptr);
-  auto* player = dynamic_cast<mallowby::PlayerController*>(stage->playerController());
+  auto* player = dynamic_cast<mallowby::PlayerController*>(stage->GetPlayerController());
   ASSERT_NE(player, nullptr);
   mb::Transform& blob = player->GetTransform();
   const float startX = blob.Position().x;
-  EXPECT_FLOAT_EQ(player->currentSpeed(), 0) << "the blob stands on the home screen";
+  EXPECT_FLOAT_EQ(player->CurrentSpeed(), 0) << "the blob stands on the home screen";
 
   game.Tap(kOutside);
   ASSERT_EQ(game.State(), GameState::Playing);
-  EXPECT_FALSE(player->isGrounded()) << "the tap that starts the run is also a squash and release: a hop";
-  ASSERT_TRUE(game.StepUntil([&] { return player->isGrounded(); }));
+  EXPECT_FALSE(player->IsGrounded()) << "the tap that starts the run is also a squash and release: a hop";
+  ASSERT_TRUE(game.StepUntil([&] { return player->IsGrounded(); }));
   EXPECT_GT(blob.Position().x, startX);
   EXPECT_FLOAT_EQ(blob.Position().y, 0) << "the course's first ground holds the blob";
 
   game.Step([](mb::Input& in) { in.TouchBegin(0, kOutside); });
   game.StepSeconds(0.3f);
-  EXPECT_TRUE(player->isSquashing());
+  EXPECT_TRUE(player->IsSquashing());
   game.Step([](mb::Input& in) { in.TouchEnd(0, kOutside); });
-  EXPECT_FALSE(player->isGrounded());
+  EXPECT_FALSE(player->IsGrounded());
   float top = blob.Position().y;
   ASSERT_TRUE(game.StepUntil([&] {
     top = std::max(top, blob.Position().y);
-    return player->isGrounded();
+    return player->IsGrounded();
   }));
   EXPECT_GT(top, 5);
   EXPECT_GE(blob.Position().y, 0) << "it landed on the course, not below it";
-  EXPECT_FLOAT_EQ(mallowby::PlayManager::Instance()->CurrentDistance.Value(), blob.Position().x - startX);
+  EXPECT_FLOAT_EQ(mallowby::PlayManager::Instance()->currentDistance.Value(), blob.Position().x - startX);
 }
 
 }  // namespace

@@ -40,14 +40,14 @@ TEST(PlayerMath, SpeedFactorFollowsTheSize) {
 TEST_F(Player, StartsStandingAtItsStoredSizeOnThePlayerLayer) {
   SaveData::SetInt("PlayerScale", 3);
   MakePlayer({2, 0, 0});
-  EXPECT_FLOAT_EQ(play->CurrentSize.Value(), 3);
-  EXPECT_FLOAT_EQ(player->size(), 3);
-  EXPECT_FLOAT_EQ(player->firstSize(), 3);
-  EXPECT_FLOAT_EQ(player->currentSpeed(), 0);
-  EXPECT_FLOAT_EQ(player->firstPositionX(), 2);
+  EXPECT_FLOAT_EQ(play->currentSize.Value(), 3);
+  EXPECT_FLOAT_EQ(player->Size(), 3);
+  EXPECT_FLOAT_EQ(player->FirstSize(), 3);
+  EXPECT_FLOAT_EQ(player->CurrentSpeed(), 0);
+  EXPECT_FLOAT_EQ(player->FirstPositionX(), 2);
   EXPECT_EQ(PlayerWorld::Player().Layer(), Layer("Player"));
   EXPECT_EQ(Wrapper().GetGameObject().Layer(), Layer("Player"));
-  EXPECT_FLOAT_EQ(animator->_maxHeight, 13) << "the late start grows the blob to its size";
+  EXPECT_FLOAT_EQ(animator->MaxHeight(), 13) << "the late start grows the blob to its size";
   EXPECT_EQ(SaveData::GetInt("controllable_jumping", -1), 0) << "a fresh save stores the flag off";
   Step(30);
   EXPECT_FLOAT_EQ(Pos().x, 2) << "it stands until the run starts";
@@ -57,7 +57,7 @@ TEST_F(Player, AStoredControllableJumpingFlagIsKept) {
   SaveData::SetInt("controllable_jumping", 1);
   MakePlayer();
   EXPECT_EQ(SaveData::GetInt("controllable_jumping", -1), 1);
-  EXPECT_FLOAT_EQ(animator->_maxHeight, 12);
+  EXPECT_FLOAT_EQ(animator->MaxHeight(), 12);
 }
 
 TEST_F(Player, WalksFasterWhenBiggerAndReportsTheDistance) {
@@ -66,25 +66,25 @@ TEST_F(Player, WalksFasterWhenBiggerAndReportsTheDistance) {
   } cases[] = {{1, 1.05f}, {10, 1.5f}, {30, 2}};
   for (const Case& c : cases) {
     MakePlayer({2, 0, 0});
-    play->CurrentSize = c.size;
-    player->_speed = 1;
+    play->currentSize = c.size;
+    player->speed = 1;
     player->Walk(true);
     Step(60);
     EXPECT_NEAR(Pos().x - 2, c.perSecond, 1e-3f) << c.size;
-    EXPECT_NEAR(play->CurrentDistance.Value(), Pos().x - 2, 1e-3f) << "the distance since the start";
+    EXPECT_NEAR(play->currentDistance.Value(), Pos().x - 2, 1e-3f) << "the distance since the start";
     World().DestroyImmediate(&PlayerWorld::Player());
   }
 }
 
 TEST_F(Player, GrowsAndShrinksThroughCurrentSize) {
   MakePlayer();
-  play->CurrentSize = 4;
-  EXPECT_FLOAT_EQ(player->size(), 4) << "the mirror follows at once";
+  play->currentSize = 4;
+  EXPECT_FLOAT_EQ(player->Size(), 4) << "the mirror follows at once";
   player->IncreaseSize(1);
-  EXPECT_FLOAT_EQ(play->CurrentSize.Value(), 5);
-  EXPECT_FLOAT_EQ(player->size(), 5);
+  EXPECT_FLOAT_EQ(play->currentSize.Value(), 5);
+  EXPECT_FLOAT_EQ(player->Size(), 5);
   EXPECT_FLOAT_EQ(Wrapper().GetGameObject().GetComponent<mb::BoxCollider>()->Size().x, 5);
-  EXPECT_FLOAT_EQ(animator->_maxHeight, 17);
+  EXPECT_FLOAT_EQ(animator->MaxHeight(), 17);
 }
 
 TEST_F(Player, ASquashThenReleaseJumpsFullAndLandsBackOnTheGround) {
@@ -92,24 +92,24 @@ TEST_F(Player, ASquashThenReleaseJumpsFullAndLandsBackOnTheGround) {
   MakePlayer();
   TouchDown();
   Step();
-  EXPECT_TRUE(player->isSquashing());
-  EXPECT_TRUE(player->isTouching());
-  EXPECT_TRUE(player->isGrounded());
+  EXPECT_TRUE(player->IsSquashing());
+  EXPECT_TRUE(player->IsTouching());
+  EXPECT_TRUE(player->IsGrounded());
   Step(5);
   TouchUp();
   Step();
-  EXPECT_FALSE(player->isGrounded());
-  EXPECT_FALSE(player->isSquashing());
-  EXPECT_FALSE(player->isTouching());
-  EXPECT_FLOAT_EQ(player->power(), kStep) << "a release leaves one frame of power, not 0";
+  EXPECT_FALSE(player->IsGrounded());
+  EXPECT_FALSE(player->IsSquashing());
+  EXPECT_FALSE(player->IsTouching());
+  EXPECT_FLOAT_EQ(player->Power(), kStep) << "a release leaves one frame of power, not 0";
   float top = 0;
   ASSERT_TRUE(StepUntil([&] {
     top = std::max(top, Pos().y);
-    return player->isGrounded();
+    return player->IsGrounded();
   }));
   EXPECT_NEAR(top, 9, 1e-3f) << "without controllable jumping every jump is full: 2 x 1 + 7";
   EXPECT_FLOAT_EQ(Pos().y, 0);
-  EXPECT_FALSE(player->isSpined());
+  EXPECT_FALSE(player->IsSpined());
   const float landed = Pos().y;
   Step(30);
   EXPECT_FLOAT_EQ(Pos().y, landed) << "the landing stopped the fall";
@@ -121,13 +121,13 @@ TEST_F(Player, WithControllableJumpingTheHoldSetsTheHeight) {
   MakePlayer();
   TouchDown();
   Step(7);
-  const float held = player->power();
+  const float held = player->Power();
   EXPECT_NEAR(held, 8 * kStep, 1e-5f) << "one frame of power from the last release, then every held frame";
   TouchUp();
   float top = 0;
   ASSERT_TRUE(StepUntil([&] {
     top = std::max(top, Pos().y);
-    return player->isGrounded();
+    return player->IsGrounded();
   }));
   EXPECT_NEAR(top, mallowby::ToonAnimator::Charge(held, 0.25f) * 12, 1e-3f);
 }
@@ -140,22 +140,22 @@ TEST_F(Player, ASpinDuringARiseStopsTheRiseAndHoversOncePerAirbornePhase) {
   Step(6);
   TouchDown();
   Step();
-  EXPECT_TRUE(player->isSpinning());
-  EXPECT_TRUE(player->isSpined());
+  EXPECT_TRUE(player->IsSpinning());
+  EXPECT_TRUE(player->IsSpined());
   const mb::Vec3 hover = Pos();
   Step(60);
   EXPECT_FLOAT_EQ(Pos().y, hover.y) << "it hovers";
   EXPECT_GT(Pos().x, hover.x) << "and goes on walking";
   TouchUp();
   Step(2);
-  EXPECT_FALSE(player->isSpinning());
+  EXPECT_FALSE(player->IsSpinning());
   EXPECT_LT(Pos().y, hover.y) << "a release during the spin drops it";
   TouchDown();
   Step();
-  EXPECT_FALSE(player->isSpinning()) << "a second spin in the same airborne phase is refused";
+  EXPECT_FALSE(player->IsSpinning()) << "a second spin in the same airborne phase is refused";
   TouchUp();
-  ASSERT_TRUE(StepUntil([&] { return player->isGrounded(); }));
-  EXPECT_FALSE(player->isSpined()) << "a landing gives the spin back";
+  ASSERT_TRUE(StepUntil([&] { return player->IsGrounded(); }));
+  EXPECT_FALSE(player->IsSpined()) << "a landing gives the spin back";
 }
 
 TEST_F(Player, ASpinNeverReleasedEndsAfterItsDurationWithAFall) {
@@ -167,11 +167,11 @@ TEST_F(Player, ASpinNeverReleasedEndsAfterItsDurationWithAFall) {
   Step();
   const float hover = Pos().y;
   Step(118);
-  EXPECT_TRUE(player->isSpinning());
+  EXPECT_TRUE(player->IsSpinning());
   EXPECT_FLOAT_EQ(Pos().y, hover);
   Step(3);
-  EXPECT_FALSE(player->isSpinning());
-  EXPECT_TRUE(player->isTouching()) << "the finger is still down";
+  EXPECT_FALSE(player->IsSpinning());
+  EXPECT_TRUE(player->IsTouching()) << "the finger is still down";
   EXPECT_LT(Pos().y, hover);
 }
 
@@ -179,11 +179,11 @@ TEST_F(Player, AReleaseWithNothingGoingOnChangesOnlyTheTouchFlags) {
   MakePlayer();
   TouchUp();
   Step();
-  EXPECT_TRUE(player->isGrounded());
-  EXPECT_FALSE(player->isSquashing());
-  EXPECT_FALSE(player->isSpinning());
-  EXPECT_FALSE(player->isTouching());
-  EXPECT_FLOAT_EQ(player->power(), kStep);
+  EXPECT_TRUE(player->IsGrounded());
+  EXPECT_FALSE(player->IsSquashing());
+  EXPECT_FALSE(player->IsSpinning());
+  EXPECT_FALSE(player->IsTouching());
+  EXPECT_FLOAT_EQ(player->Power(), kStep);
   EXPECT_TRUE(Near(Wrapper().LocalScale(), {1, 1, 1}));
 }
 
@@ -194,36 +194,36 @@ class SquashedWalkOff : public Player {
     Ground(-5, 1, 0);
     Ground(1, 100, -3);
     MakePlayer();
-    player->_speed = 4;
+    player->speed = 4;
     player->Walk(true);
     TouchDown();
     Step();
-    ASSERT_TRUE(StepUntil([&] { return !player->isGrounded(); }));
+    ASSERT_TRUE(StepUntil([&] { return !player->IsGrounded(); }));
   }
 };
 
 TEST_F(SquashedWalkOff, LeavesTheLedgeStillSquashedAndAReleaseInTheAirDoesNotJump) {
-  EXPECT_TRUE(player->isSquashing());
+  EXPECT_TRUE(player->IsSquashing());
   EXPECT_TRUE(Near(Wrapper().LocalScale(), {2, 0.1f, 2}, 0.05f)) << "the squash stays while it falls";
   TouchUp();
   Step();
-  EXPECT_FALSE(player->isSquashing());
-  EXPECT_FALSE(player->isGrounded());
+  EXPECT_FALSE(player->IsSquashing());
+  EXPECT_FALSE(player->IsGrounded());
   const float y = Pos().y;
   Step();
   EXPECT_LT(Pos().y, y) << "no jump: it goes on falling";
-  ASSERT_TRUE(StepUntil([&] { return player->isGrounded(); }));
+  ASSERT_TRUE(StepUntil([&] { return player->IsGrounded(); }));
   EXPECT_FLOAT_EQ(Pos().y, -3);
 }
 
 TEST_F(SquashedWalkOff, LandingWhileHoldingStaysSquashedOnTheGroundAndTheReleaseJumps) {
-  ASSERT_TRUE(StepUntil([&] { return player->isGrounded(); }));
-  EXPECT_TRUE(player->isSquashing());
+  ASSERT_TRUE(StepUntil([&] { return player->IsGrounded(); }));
+  EXPECT_TRUE(player->IsSquashing());
   Step(30);
   EXPECT_FLOAT_EQ(Pos().y, -3) << "the fall ended with the landing";
   TouchUp();
   Step(3);
-  EXPECT_FALSE(player->isGrounded());
+  EXPECT_FALSE(player->IsGrounded());
   EXPECT_GT(Pos().y, -3);
 }
 
@@ -250,10 +250,10 @@ TEST_F(Player, BlobContactsChangeTheSizeAndEndTheRunBelowHalf) {
     play->UpdateState(c.state);
     player->Walk(true);
     mb::GameObject* blob = Blob(c.tag, c.blobSize, {2, 0.5f, 0});
-    ASSERT_TRUE(StepUntil([&] { return play->CurrentSize.Value() != c.startSize; }, 120)) << c.name;
-    EXPECT_NEAR(player->size(), c.size, 1e-5f) << c.name;
+    ASSERT_TRUE(StepUntil([&] { return play->currentSize.Value() != c.startSize; }, 120)) << c.name;
+    EXPECT_NEAR(player->Size(), c.size, 1e-5f) << c.name;
     EXPECT_EQ(play->CurrentGameState(), c.expected) << c.name;
-    EXPECT_EQ(player->isGoal(), c.state == GameState::Goal) << c.name;
+    EXPECT_EQ(player->IsGoal(), c.state == GameState::Goal) << c.name;
     const auto* mesh = Model().GetGameObject().GetComponent<mb::MeshRenderer>();
     EXPECT_EQ(mesh->Enabled(), !c.crashed) << c.name;
     EXPECT_EQ(Wrapper().GetGameObject().Layer(), Layer(c.crashed ? "Invincible" : "Player")) << c.name;
@@ -278,8 +278,8 @@ TEST_F(Player, ARebornBlobGetsItsStartSizeAndBlinksInvincibleForOnePointTwoSecon
   const auto* face = Model().GetChild(0)->GetGameObject().GetComponent<mb::FaceSprite>();
   ASSERT_FALSE(mesh->Enabled());
   player->Reborn();
-  EXPECT_FLOAT_EQ(play->CurrentSize.Value(), 2);
-  EXPECT_FLOAT_EQ(player->currentSpeed(), 1);
+  EXPECT_FLOAT_EQ(play->currentSize.Value(), 2);
+  EXPECT_FLOAT_EQ(player->CurrentSpeed(), 1);
   EXPECT_TRUE(mesh->Enabled()) << "shown at once";
   struct Beat {
     int frames;
@@ -303,7 +303,7 @@ TEST_F(Player, StopsAtAPositionRidesItsParentAndWalksOffDetached) {
   mb::GameObject* step = World().CreateGameObject("Step");
   step->GetTransform().SetPosition({3, 0, 0});
   player->Stop(3, &step->GetTransform());
-  ASSERT_TRUE(StepUntil([&] { return player->currentSpeed() == 0; }, 300));
+  ASSERT_TRUE(StepUntil([&] { return player->CurrentSpeed() == 0; }, 300));
   EXPECT_GE(Pos().x, 3);
   EXPECT_EQ(PlayerWorld::Player().GetTransform().Parent(), &step->GetTransform());
   const float x = Pos().x;
@@ -312,11 +312,11 @@ TEST_F(Player, StopsAtAPositionRidesItsParentAndWalksOffDetached) {
   EXPECT_NEAR(Pos().x, x + 2, 1e-4f) << "the blob moves with its parent";
   player->Walk(false);
   EXPECT_EQ(PlayerWorld::Player().GetTransform().Parent(), nullptr);
-  EXPECT_FLOAT_EQ(player->currentSpeed(), 1);
+  EXPECT_FLOAT_EQ(player->CurrentSpeed(), 1);
   EXPECT_NEAR(Pos().x, x + 2, 1e-4f) << "detaching keeps the world position";
 
   player->Stop(0, nullptr);
-  EXPECT_FLOAT_EQ(player->currentSpeed(), 0) << "already past x = 0: it stops in the routine's first step";
+  EXPECT_FLOAT_EQ(player->CurrentSpeed(), 0) << "already past x = 0: it stops in the routine's first step";
 }
 
 TEST_F(Player, SetFirstPosPutsItBackAtTheStartWithItsCurrentSize) {
@@ -324,11 +324,11 @@ TEST_F(Player, SetFirstPosPutsItBackAtTheStartWithItsCurrentSize) {
   MakePlayer({1, 0, 0});
   player->Walk(true);
   Step(60);
-  play->CurrentSize = 2;
+  play->currentSize = 2;
   player->SetFirstPos();
   EXPECT_TRUE(Near(Pos(), {1, 0, 0}, 1e-6f));
-  EXPECT_FLOAT_EQ(player->firstSize(), 2);
-  EXPECT_FLOAT_EQ(player->currentSpeed(), 1);
+  EXPECT_FLOAT_EQ(player->FirstSize(), 2);
+  EXPECT_FLOAT_EQ(player->CurrentSpeed(), 1);
 }
 
 TEST_F(Player, ChangingTheCharacterReplacesTheModelAndAdoptsItsFace) {
@@ -339,8 +339,8 @@ TEST_F(Player, ChangingTheCharacterReplacesTheModelAndAdoptsItsFace) {
   mb::GameObject* holder = World().CreateGameObject("Resources");
   holder->SetActive(false);
   auto* resources = holder->AddComponent<mallowby::ResourceManager>();
-  resources->_ids = {"A", "B"};
-  resources->_players = {World().LoadPrefab("ModelA"), World().LoadPrefab("ModelB")};
+  resources->ids = {"A", "B"};
+  resources->players = {World().LoadPrefab("ModelA"), World().LoadPrefab("ModelB")};
   holder->SetActive(true);
   MakePlayer();
   ASSERT_EQ(Model().GetGameObject().Name(), "ModelA") << "the start dresses the blob as the stored character";
@@ -349,7 +349,7 @@ TEST_F(Player, ChangingTheCharacterReplacesTheModelAndAdoptsItsFace) {
   player->ChangeCharacter("B");
   EXPECT_EQ(Model().GetGameObject().Name(), "ModelB") << "the new model is the wrapper's first child at once";
   EXPECT_TRUE(Near(Model().LocalScale(), {1.5f, 1.5f, 1.5f}, 1e-6f));
-  EXPECT_EQ(animator->_faceRenderer.Get(), Model().GetChild(0)->GetGameObject().GetComponent<mb::FaceSprite>());
+  EXPECT_EQ(animator->faceRenderer.Get(), Model().GetChild(0)->GetGameObject().GetComponent<mb::FaceSprite>());
   const mb::ObjectId oldId = old->Id();
   Step();
   EXPECT_FALSE(World().Objects().IsAlive(oldId));

@@ -48,8 +48,8 @@ mb::GameObject* PlayerWorld::BuildBlob(mb::Vec3 position, bool withFace) {
   if (withFace) face = world.CreateGameObject("Face", &model->GetTransform())->AddComponent<mb::FaceSprite>();
   world.CreateGameObject("Probe", &root->GetTransform())->AddComponent<mallowby::RayCollider>();
   animator = root->AddComponent<mallowby::ToonAnimator>();
-  animator->_squashWrapper = wrapper;
-  animator->_faceRenderer = face;
+  animator->squashWrapper = wrapper;
+  animator->faceRenderer = face;
   _player = root;
   return root;
 }
@@ -64,7 +64,7 @@ mallowby::ToonAnimator* PlayerWorld::MakeAnimator(mb::Vec3 position, bool withFa
 mallowby::PlayerController* PlayerWorld::MakePlayer(mb::Vec3 position, bool withFace) {
   mb::GameObject* root = BuildBlob(position, withFace);
   player = root->AddComponent<mallowby::PlayerController>();
-  player->_squashWrapper = &root->GetTransform().GetChild(0)->GetGameObject();
+  player->squashWrapper = &root->GetTransform().GetChild(0)->GetGameObject();
   root->SetActive(true);
   Step(2);  // start, then the late start one frame on
   return player;

@@ -22,9 +22,9 @@ TEST(Catalogue, LookupTakesTheLastMatchingIdAndFallsBackToTheFirstEntry) {
   const mb::MemorySink& log = game.Log();
   for (const char* name : {"P0", "P1", "P2"}) world.Assets().AddPrefabText(name, std::string(R"({"name": ")") + name + "\"}");
   auto* rm = world.CreateGameObject("ResourceManager")->AddComponent<ResourceManager>();
-  rm->_ids = {"a", "b", "a", "c"};
-  rm->_players = {world.LoadPrefab("P0"), world.LoadPrefab("P1"), world.LoadPrefab("P2")};
-  rm->_friends = {world.LoadPrefab("P1")};
+  rm->ids = {"a", "b", "a", "c"};
+  rm->players = {world.LoadPrefab("P0"), world.LoadPrefab("P1"), world.LoadPrefab("P2")};
+  rm->friends = {world.LoadPrefab("P1")};
   struct Case {
     const char* id;
     const char* player;
@@ -42,12 +42,12 @@ TEST(Catalogue, TheShippedCharactersEachHaveTheirOwnPlayerFriendAndEnemyModels) 
   ASSERT_TRUE(game.BootToMenu());
   const ResourceManager* rm = ResourceManager::Instance();
   ASSERT_NE(rm, nullptr) << "the catalogue lives in \"Manager\"";
-  ASSERT_GE(rm->ids().size(), 6u);
-  ASSERT_EQ(rm->_players.size(), rm->ids().size());
-  ASSERT_EQ(rm->_friends.size(), rm->ids().size());
-  ASSERT_EQ(rm->_enemys.size(), rm->ids().size());
+  ASSERT_GE(rm->ids.size(), 6u);
+  ASSERT_EQ(rm->players.size(), rm->ids.size());
+  ASSERT_EQ(rm->friends.size(), rm->ids.size());
+  ASSERT_EQ(rm->enemys.size(), rm->ids.size());
   std::set<std::string> templates;
-  for (const std::string& id : rm->ids()) {
+  for (const std::string& id : rm->ids) {
     SCOPED_TRACE(id);
     for (const mb::Prefab* p : {&rm->GetPlayer(id), &rm->GetFriend(id), &rm->GetEnemy(id)}) {
       ASSERT_TRUE(*p);
@@ -64,7 +64,7 @@ TEST(Catalogue, TheShippedCharactersEachHaveTheirOwnPlayerFriendAndEnemyModels) 
       game.World().Destroy(model);
     }
   }
-  EXPECT_EQ(rm->ids()[0], "Mallow") << "the starter";
+  EXPECT_EQ(rm->ids[0], "Mallow") << "the starter";
   EXPECT_EQ(game.Log().CountContaining("[ResourceManager]"), 0u);
 }
 

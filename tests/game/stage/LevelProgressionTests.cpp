@@ -33,8 +33,8 @@ void PlayRun(int stars, float distance, int coins, int rate, bool goal) {
   auto* ledger = mallowby::CoinManager::Instance();
   pm->UpdateState(GameState::Playing);
   ledger->StartGame();
-  pm->CurrentStar = stars;
-  pm->CurrentDistance = distance;
+  pm->currentStar = stars;
+  pm->currentDistance = distance;
   ledger->earnedCoin = coins;
   ledger->AddCoin(coins);
   if (goal) {
@@ -51,13 +51,13 @@ TEST(LevelProgression, ARunIsMergedIntoItsLevelByMaximaAndStoredWithTheBalance) 
   auto* lm = LevelManager::Instance();
   PlayRun(3, 12.5f, 40, 2, true);
   PlayRun(1, 5, 10, 1, false);
-  const mallowby::LevelData& r = lm->dataList()[0];
+  const mallowby::LevelData& r = lm->DataList()[0];
   EXPECT_TRUE(r.isCleared);
   EXPECT_EQ(r.star, 3);
   EXPECT_FLOAT_EQ(r.mileage, 12.5f);
   EXPECT_EQ(r.coin, 80);
   EXPECT_EQ(r.index, 0);
-  EXPECT_FALSE(lm->dataList()[1].isCleared) << "only the current level's record changes";
+  EXPECT_FALSE(lm->DataList()[1].isCleared) << "only the current level's record changes";
   EXPECT_EQ(SaveData::GetInt("OwnedCoin", 0), 90) << "40 + the surplus 40 + 10";
   std::vector<mallowby::LevelData> stored;
   std::string error;
@@ -79,14 +79,14 @@ TEST(LevelProgression, NextLevelWrapsToTheFirstAfterTheLastKeepingEveryRecord) {
     PlayManager::Instance()->Loading();
     lm->LoadNextLevel();
     ASSERT_TRUE(s.WaitForMenu());
-    EXPECT_EQ(lm->currentLevel(), expected);
+    EXPECT_EQ(lm->CurrentLevel(), expected);
     EXPECT_EQ(SaveData::GetInt("CurrentLevel", -1), expected);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(s.World().FindScene(scenes[i]) != nullptr, i == expected) << scenes[i];
     EXPECT_EQ(ads->RequestCount(AdName::Banner) - banners, expected == 1 ? 1 : 0)
         << "only the stage of level index 1 asks for the banner";
   }
-  EXPECT_EQ(lm->dataList()[0].star, 2);
-  EXPECT_TRUE(lm->dataList()[0].isCleared);
+  EXPECT_EQ(lm->DataList()[0].star, 2);
+  EXPECT_TRUE(lm->DataList()[0].isCleared);
 }
 
 TEST(LevelProgression, AStoredLevelOutsideTheListStartsAtLevelZeroWithALogLine) {
@@ -101,7 +101,7 @@ TEST(LevelProgression, AStoredLevelOutsideTheListStartsAtLevelZeroWithALogLine) 
     }
     StageSession again(Levels({"LvA", "LvB"}), &dir);
     ASSERT_TRUE(again.Game().BootToMenu());
-    EXPECT_EQ(LevelManager::Instance()->currentLevel(), 0);
+    EXPECT_EQ(LevelManager::Instance()->CurrentLevel(), 0);
     EXPECT_NE(again.World().FindScene("LvA"), nullptr);
     EXPECT_EQ(again.Game().Log().CountContaining("[LevelManager] Stored level " + std::to_string(stored)), 1u);
   }
@@ -119,16 +119,16 @@ TEST(LevelProgression, AListShorterThanTheRecordsKeepsThemAndGoesOnWithLevelZero
   StageSession again(Levels({"LvA", "LvB"}), &dir);
   ASSERT_TRUE(again.Game().BootToMenu());
   auto* lm = LevelManager::Instance();
-  EXPECT_EQ(lm->currentLevel(), 0) << "level 2 is past the shorter list";
-  ASSERT_EQ(lm->dataList().size(), 3u) << "records are never dropped";
-  EXPECT_EQ(lm->dataList()[2].star, 1);
+  EXPECT_EQ(lm->CurrentLevel(), 0) << "level 2 is past the shorter list";
+  ASSERT_EQ(lm->DataList().size(), 3u) << "records are never dropped";
+  EXPECT_EQ(lm->DataList()[2].star, 1);
 
   lm->LoadLevel(1);
   again.Game().StepFrames(3);
   PlayManager::Instance()->Loading();
   lm->LoadNextLevel();  // record 2 exists, its scene does not
   ASSERT_TRUE(again.WaitForMenu());
-  EXPECT_EQ(lm->currentLevel(), 0);
+  EXPECT_EQ(lm->CurrentLevel(), 0);
   EXPECT_EQ(SaveData::GetInt("CurrentLevel", -1), 0);
   EXPECT_NE(again.World().FindScene("LvA"), nullptr);
   EXPECT_EQ(again.World().FindScene("LvB"), nullptr);
@@ -140,7 +140,7 @@ TEST(LevelProgression, ALevelOpenBesideManagerAtStartBecomesCurrentWithoutBeingS
   // Opened before the managers start, as a development start with both scenes open would be.
   s.World().CreateScene("LvB");
   ASSERT_TRUE(s.Game().BootToMenu());
-  EXPECT_EQ(LevelManager::Instance()->currentLevel(), 1);
+  EXPECT_EQ(LevelManager::Instance()->CurrentLevel(), 1);
   EXPECT_FALSE(SaveData::ContainsKey("CurrentLevel"));
   EXPECT_EQ(s.Game().Log().CountContaining("Unload Complete"), 1u);
   EXPECT_NE(s.World().FindScene("LvB"), nullptr) << "unloaded and loaded again";

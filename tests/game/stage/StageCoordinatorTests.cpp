@@ -21,9 +21,9 @@ using mbtest::TestBlob;
 // The model names of the stage's blobs, in child order ("-" for a child without a controller).
 std::vector<std::string> Models() {
   std::vector<std::string> names;
-  for (mb::Transform* child : StageManager::Instance()->_blobs->GetTransform().Children()) {
+  for (mb::Transform* child : StageManager::Instance()->blobs->GetTransform().Children()) {
     auto* blob = child->GetGameObject().GetComponent<mallowby::BlobController>();
-    names.push_back(blob && blob->_character ? blob->_character->Name() : "-");
+    names.push_back(blob && blob->character ? blob->character->Name() : "-");
   }
   return names;
 }
@@ -35,13 +35,13 @@ TEST(StageCoordinator, MeasuresTheCourseAndCountsOnlyFriendlyBlobsAtEveryLoad) {
   StageSession s({{"LvA", LevelScene("LvA", 2, 30, kCourse)}, {"LvB", LevelScene("LvB", -5, 45, {{"Enemy", 2, 4}})}});
   ASSERT_TRUE(s.Game().BootToMenu());
   EXPECT_FLOAT_EQ(PlayManager::Instance()->totalDistance, 28);
-  EXPECT_FLOAT_EQ(StageManager::Instance()->biggerAmount(), 6) << "friends 1 + 2 + 3; the enemy and the rest do not count";
+  EXPECT_FLOAT_EQ(StageManager::Instance()->BiggerAmount(), 6) << "friends 1 + 2 + 3; the enemy and the rest do not count";
 
   PlayManager::Instance()->Loading();
   mallowby::LevelManager::Instance()->LoadNextLevel();
   ASSERT_TRUE(s.WaitForMenu());
   EXPECT_FLOAT_EQ(PlayManager::Instance()->totalDistance, 50);
-  EXPECT_FLOAT_EQ(StageManager::Instance()->biggerAmount(), 0);
+  EXPECT_FLOAT_EQ(StageManager::Instance()->BiggerAmount(), 0);
 }
 
 TEST(StageCoordinator, DressesEveryBlobAsTheChosenCharacter) {
@@ -54,7 +54,7 @@ TEST(StageCoordinator, DressesEveryBlobAsTheChosenCharacter) {
   StageManager::Instance()->ChangeCharacters("Sky");
   s.Game().Step();
   EXPECT_EQ(Models(), (V{"Sky_Friend", "Sky_Enemy", "Sky_Friend", "Model", "Sky_Friend"}));
-  for (mb::Transform* child : StageManager::Instance()->_blobs->GetTransform().Children())
+  for (mb::Transform* child : StageManager::Instance()->blobs->GetTransform().Children())
     EXPECT_EQ(child->ChildCount(), 1u) << "the old model is gone";
 
   StageManager::Instance()->ChangeCharacters("nobody");
