@@ -178,7 +178,7 @@ double Percentile(std::vector<double> v, double p) {
   state.counters["max_ms"] = Percentile(ms, 1.0);
   state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0;
   state.counters["objects"] = static_cast<double>(world.Objects().Count());
-  state.counters["distance"] = pm ? static_cast<double>(pm->currentDistance.Value()) : 0;
+  state.counters["distance"] = pm ? static_cast<double>(pm->CurrentDistance.Value()) : 0;
   state.counters["still_playing"] = run.State() == mallowby::GameState::Playing ? 1 : 0;
   state.counters["errors"] = static_cast<double>(run.Log().errors - errorsBefore);
 }

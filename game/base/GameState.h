@@ -11,9 +11,9 @@ const char* GameStateName(GameState state);
 class State {
  public:
   State() = default;
-  State(GameState current, GameState previous) : currentGameState(current), previousGameState(previous) {}
-  GameState currentGameState = GameState::Menu;
-  GameState previousGameState = GameState::Menu;
+  State(GameState current, GameState previous) : CurrentGameState(current), PreviousGameState(previous) {}
+  GameState CurrentGameState = GameState::Menu;
+  GameState PreviousGameState = GameState::Menu;
 };
 
 }  // namespace mallowby

@@ -70,8 +70,8 @@ void LevelManager::Start() {
   if (auto* pm = PlayManager::Instance()) {
     pm->OnGameStateChanged()
         .Subscribe([this](const State& s) {
-          mb::Log::Info(std::string("State: ") + GameStateName(s.currentGameState));
-          _isLoading = s.currentGameState == GameState::Loading;
+          mb::Log::Info(std::string("State: ") + GameStateName(s.CurrentGameState));
+          _isLoading = s.CurrentGameState == GameState::Loading;
         })
         .AddTo(*this);
   }
@@ -95,7 +95,7 @@ void LevelManager::Start() {
 }
 
 void LevelManager::Update() {
-  if (!_loadOperations.empty() && _isLoading) loadingProgress = _loadOperations.front()->Progress();
+  if (!_loadOperations.empty() && _isLoading) LoadingProgress = _loadOperations.front()->Progress();
 }
 
 const std::string* LevelManager::SceneOf(int level) const {

@@ -23,7 +23,7 @@ class LevelManager final : public Singleton<LevelManager> {
 
   // Progress of the oldest level load in flight, 0 to 1: what the loading overlay's bar will follow
   // once it has one (the overlay's look is static for now).
-  mb::Observable<float> loadingProgress{0};
+  mb::Observable<float> LoadingProgress{0};
 
   int CurrentLevel() const { return _currentLevel; }
   const std::vector<LevelData>& DataList() const { return _dataList; }

@@ -59,8 +59,8 @@ void PlayManager::Start() {
 }
 
 void PlayManager::UpdateState(GameState state) {
-  _state.currentGameState = state;
-  _state.previousGameState = _currentGameState;
+  _state.CurrentGameState = state;
+  _state.PreviousGameState = _currentGameState;
   _currentGameState = state;
   _published = true;
   _onGameStateChanged.OnNext(_state);
@@ -74,8 +74,8 @@ void PlayManager::StartGame() {
   if (auto* stage = StageManager::Instance()) stage->StartGame();
   if (auto* coins = GetWorld().Get<CoinLedger>()) coins->StartGame();
   // The camera rig reads the play state itself; the stage reframes it for the size.
-  ownedKey = 0;
-  currentStar = 0;
+  OwnedKey = 0;
+  CurrentStar = 0;
 }
 
 // The goal line belongs to a run: crossing it from the home screen (a stored size large enough to
@@ -102,7 +102,7 @@ void PlayManager::EndGame() {
   auto* haptics = GetWorld().Get<mb::Haptics>();
   const int level = CurrentLevel();
   if (_currentGameState == GameState::Playing) {
-    if (log) log->LevelFail(level, totalDistance > 0 ? currentDistance.Value() / totalDistance : 0);
+    if (log) log->LevelFail(level, totalDistance > 0 ? CurrentDistance.Value() / totalDistance : 0);
     if (auto* gm = GameManager::Instance(); gm && gm->isAd) {
       StartRoutine(RetryForAd());
       return;
@@ -111,7 +111,7 @@ void PlayManager::EndGame() {
     if (haptics) haptics->Warning();
   } else if (_currentGameState == GameState::Goal) {
     if (log) {
-      log->LevelComplete(level, coins ? coins->BonusRate() : 1, currentStar.Value());
+      log->LevelComplete(level, coins ? coins->BonusRate() : 1, CurrentStar.Value());
       if (level == 1 && !LevelCleared(1)) log->TutorialComplete();
     }
     UpdateState(GameState::Success);
@@ -121,8 +121,8 @@ void PlayManager::EndGame() {
   if (auto* stage = StageManager::Instance()) stage->EndGame();
   LevelData record;
   record.isCleared = _currentGameState == GameState::Success;
-  record.star = currentStar.Value();
-  record.mileage = currentDistance.Value();
+  record.star = CurrentStar.Value();
+  record.mileage = CurrentDistance.Value();
   record.coin = coins ? coins->CalcBonusCoin() : 0;  // earned x rate, wrapping as the ledger does
   if (auto* lm = LevelManager::Instance()) lm->Save(record);
 }

@@ -24,12 +24,12 @@ class PlayManager final : public Singleton<PlayManager> {
 
   // The course length of the current level (goal x minus the player's start x), set by the stage.
   float totalDistance = 0;
-  mb::Observable<int> currentStar{0};
+  mb::Observable<int> CurrentStar{0};
   // Keys picked up in this run; reset when a run starts. Nothing raises it yet: a key only vanishes.
-  mb::Observable<int> ownedKey{0};
-  mb::Observable<float> currentDistance{0};
+  mb::Observable<int> OwnedKey{0};
+  mb::Observable<float> CurrentDistance{0};
   // The player's size; the single authority for it.
-  mb::Observable<float> currentSize{0};
+  mb::Observable<float> CurrentSize{0};
 
   // Scene-set, as are the fog and sky colours (private, below): the enemy of the goal's enemy wall.
   mb::Prefab preEnemy;

@@ -88,7 +88,7 @@ void StageManager::StopPlayer(float posX, mb::Transform* parent) {
 void StageManager::PlayerIncreaseSize(int sizeDiff) {
   if (auto* player = _playerController.Get()) player->IncreaseSize(static_cast<float>(sizeDiff));
   auto* pm = PlayManager::Instance();
-  if (auto* camera = _cameraController.Get(); camera && pm) camera->Idle(pm->currentSize.Value());
+  if (auto* camera = _cameraController.Get(); camera && pm) camera->Idle(pm->CurrentSize.Value());
 }
 
 void StageManager::ChangeCharacters(const std::string& id) {

@@ -18,7 +18,7 @@ int CoinManager::WrapMul(int a, int b) {
   return static_cast<int>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
-void CoinManager::AddCoin(int value) { ownedCoin = WrapAdd(ownedCoin.Value(), value); }
+void CoinManager::AddCoin(int value) { OwnedCoin = WrapAdd(OwnedCoin.Value(), value); }
 
 void CoinManager::StartGame() {
   earnedCoin = 0;
@@ -26,20 +26,20 @@ void CoinManager::StartGame() {
 }
 
 void CoinManager::GetBonus() {
-  ownedCoin = WrapAdd(WrapAdd(ownedCoin.Value(), CalcBonusCoin()), WrapMul(-1, earnedCoin));
+  OwnedCoin = WrapAdd(WrapAdd(OwnedCoin.Value(), CalcBonusCoin()), WrapMul(-1, earnedCoin));
 }
 
-void CoinManager::GetTwiceCoin() { ownedCoin = WrapAdd(ownedCoin.Value(), CalcBonusCoin()); }
+void CoinManager::GetTwiceCoin() { OwnedCoin = WrapAdd(OwnedCoin.Value(), CalcBonusCoin()); }
 
 int CoinManager::CalcBonusCoin() const { return WrapMul(earnedCoin, bonusRate); }
 
-void CoinManager::Skip() { ownedCoin = WrapAdd(ownedCoin.Value(), WrapMul(-1, priceSkip)); }
+void CoinManager::Skip() { OwnedCoin = WrapAdd(OwnedCoin.Value(), WrapMul(-1, priceSkip)); }
 
 void CoinManager::Start() {
-  ownedCoin = StoredOwnedCoin();
+  OwnedCoin = StoredOwnedCoin();
   // Every published value (the current one at once, then each change) reaches the store in memory;
   // the file follows at the store's own moments.
-  ownedCoin.Subscribe([](const int& coins) { SaveData::SetInt("OwnedCoin", coins); }).AddTo(*this);
+  OwnedCoin.Subscribe([](const int& coins) { SaveData::SetInt("OwnedCoin", coins); }).AddTo(*this);
 }
 
 }  // namespace mallowby

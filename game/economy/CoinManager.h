@@ -13,7 +13,7 @@ class CoinManager final : public Singleton<CoinManager, CoinLedger> {
  public:
   static void Describe(mb::TypeBuilder<CoinManager>& t);  // the scene-file fields
 
-  mb::Observable<int> ownedCoin{0};
+  mb::Observable<int> OwnedCoin{0};
   int earnedCoin = 0;  // picked up in this run, before the multiplier
   int bonusRate = 1;   // the rate of the last bonus block touched
   int priceSkip = 0;   // scene-set
@@ -27,7 +27,7 @@ class CoinManager final : public Singleton<CoinManager, CoinLedger> {
   // The run's reward: coins picked up times the multiplier.
   int CalcBonusCoin() const override;
   int BonusRate() const override { return bonusRate; }
-  int Balance() const override { return ownedCoin.Value(); }
+  int Balance() const override { return OwnedCoin.Value(); }
   // Subtracts the skip price without testing the balance.
   void Skip();
 

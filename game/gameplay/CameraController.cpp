@@ -120,7 +120,7 @@ void CameraController::Initialize() {
   if (auto* pm = PlayManager::Instance()) {
     pm->OnGameStateChanged()
         .Subscribe([this](const State& state) {
-          switch (state.currentGameState) {
+          switch (state.CurrentGameState) {
             case GameState::Menu:
               ChangeActiveCamera(0);
               break;
@@ -128,7 +128,7 @@ void CameraController::Initialize() {
               ChangeActiveCamera(1);
               break;
             case GameState::Goal:
-              if (auto* manager = PlayManager::Instance()) TurnToSide(manager->currentSize.Value());
+              if (auto* manager = PlayManager::Instance()) TurnToSide(manager->CurrentSize.Value());
               _isGoaled = true;
               break;
             default:

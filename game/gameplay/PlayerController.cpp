@@ -68,8 +68,8 @@ void PlayerController::Start() {
 
   const float startSize = static_cast<float>(StoredPlayerScale());
   if (auto* pm = PlayManager::Instance()) {
-    pm->currentSize.Subscribe([this](const float& size) { _size = size; }).AddTo(*this);
-    pm->currentSize = startSize;
+    pm->CurrentSize.Subscribe([this](const float& size) { _size = size; }).AddTo(*this);
+    pm->CurrentSize = startSize;
   } else {
     _size = startSize;
   }
@@ -94,7 +94,7 @@ void PlayerController::Start() {
   }
   if (auto* pm = PlayManager::Instance()) {
     pm->OnGameStateChanged()
-        .Where([](const State& s) { return s.currentGameState == GameState::Goal; })
+        .Where([](const State& s) { return s.CurrentGameState == GameState::Goal; })
         .Subscribe([this](const State&) { _isGoal = true; })
         .AddTo(*this);
   }
@@ -116,7 +116,7 @@ void PlayerController::Update() {
   _lastPosY = p.y;
   p.x += dt * _currentSpeed * SpeedFactor(_size);
   blob.SetPosition(p);
-  if (auto* pm = PlayManager::Instance()) pm->currentDistance = p.x - _firstPositionX;
+  if (auto* pm = PlayManager::Instance()) pm->CurrentDistance = p.x - _firstPositionX;
   if (p.y < -10) {
     Land();
     SetBlobY(0);
@@ -134,7 +134,7 @@ void PlayerController::SetBlobY(float y) {
 
 void PlayerController::SetCurrentSize(float size) {
   if (auto* pm = PlayManager::Instance())
-    pm->currentSize = size;
+    pm->CurrentSize = size;
   else
     _size = size;
 }
@@ -237,7 +237,7 @@ void PlayerController::HandleTriggerEnter(mb::Collider& other) {
   }
   if (blob.CompareTag(tags::kEnemy)) {
     auto* pm = PlayManager::Instance();
-    SetCurrentSize((pm ? pm->currentSize.Value() : _size) - sizeDiff);
+    SetCurrentSize((pm ? pm->CurrentSize.Value() : _size) - sizeDiff);
     ContactLabel(blob);
     ToonAnimator* animator = _toonAnimator.Get();
     if (_size >= 0.5f) {
@@ -261,7 +261,7 @@ void PlayerController::HandleTriggerEnter(mb::Collider& other) {
 
 void PlayerController::IncreaseSize(float sizeDiff) {
   auto* pm = PlayManager::Instance();
-  SetCurrentSize((pm ? pm->currentSize.Value() : _size) + sizeDiff);
+  SetCurrentSize((pm ? pm->CurrentSize.Value() : _size) + sizeDiff);
   if (auto* animator = _toonAnimator.Get()) animator->Bigger(_size);
   if (auto* haptics = GetWorld().Get<mb::Haptics>()) haptics->LightTap();
   PlayBigger();
@@ -317,7 +317,7 @@ mb::Routine PlayerController::ColliderTimer() {
 
 void PlayerController::SetFirstPos() {
   auto* pm = PlayManager::Instance();
-  _firstSize = pm ? pm->currentSize.Value() : _size;
+  _firstSize = pm ? pm->CurrentSize.Value() : _size;
   if (auto* animator = _toonAnimator.Get()) animator->Bigger(_firstSize);
   GetTransform().SetPosition(mb::Vec3{_firstPositionX, 0, 0});
   if (auto* camera = _cameraController.Get()) camera->SetOffsetWithAnimation(_firstSize, 0);

@@ -1,6 +1,6 @@
 // The player's blob: walks along world +x at a size-dependent speed and reports the distance, turns
 // touches into squash, jump, spin and fall, keeps the ground and air flags, grows and shrinks on
-// blob contacts through PlayManager.currentSize (ending the run below 0.5), and carries out the
+// blob contacts through PlayManager.CurrentSize (ending the run below 0.5), and carries out the
 // stage coordinator's commands (walk, stop, continue, reset, change character).
 //
 // There is no gravity: all vertical motion is ToonAnimator's tweens; landings arrive from the

@@ -13,7 +13,7 @@ namespace mallowby {
 void StarController::OnTriggerEnter(mb::Collider& other) {
   if (_isGot || !other.GetGameObject().CompareTag(tags::kPlayer)) return;
   _isGot = true;
-  if (auto* pm = PlayManager::Instance()) pm->currentStar = pm->currentStar.Value() + 1;
+  if (auto* pm = PlayManager::Instance()) pm->CurrentStar = pm->CurrentStar.Value() + 1;
   if (auto* tweens = GetWorld().Get<mb::TweenManager>()) {
     mb::Transform& tr = GetTransform();
     tweens->LocalRotate(tr, tr.LocalEulerAngles() + mb::Vec3{0, 360, 0}, 0.2f)

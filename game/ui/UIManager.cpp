@@ -32,10 +32,10 @@ void UIManager::Start() {
   if (!pm) return;
   pm->OnGameStateChanged()
       .Subscribe([this](const State& s) {
-        switch (s.currentGameState) {
+        switch (s.CurrentGameState) {
           case GameState::Loading: ShowLoadingUI(); break;
           case GameState::Menu: ShowHomeUI(); break;
-          case GameState::Playing: ShowPlayUI(s.previousGameState == GameState::Menu); break;
+          case GameState::Playing: ShowPlayUI(s.PreviousGameState == GameState::Menu); break;
           case GameState::CharacterSelect: ShowCharacterSelect(); break;
           // The result popups are a later screen set; the goal changes no screen.
           case GameState::Goal:

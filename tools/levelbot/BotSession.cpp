@@ -126,8 +126,8 @@ RunResult BotSession::Play(float maxSeconds, bool play) {
   const GameState end = State();
   r.result = end == GameState::Success || end == GameState::GameOver ? end : GameState::Playing;
   if (auto* pm = mallowby::PlayManager::Instance()) {
-    r.distance = pm->currentDistance.Value();
-    r.stars = pm->currentStar.Value();
+    r.distance = pm->CurrentDistance.Value();
+    r.stars = pm->CurrentStar.Value();
   }
   if (auto* coins = mallowby::CoinManager::Instance()) {
     r.coins = coins->earnedCoin;

@@ -143,7 +143,7 @@ void LevelBot::Think(mb::Input& input) {
       std::printf("  x %7.2f y %5.2f %s\n", p.x, p.y, pc->IsGrounded() ? "lands" : "leaves the ground");
     auto* coins = mallowby::CoinManager::Instance();
     auto* pm = mallowby::PlayManager::Instance();
-    const int got = (coins ? coins->earnedCoin : 0) * 10 + (pm ? pm->currentStar.Value() : 0);
+    const int got = (coins ? coins->earnedCoin : 0) * 10 + (pm ? pm->CurrentStar.Value() : 0);
     if (got != _lastPickups && _lastPickups >= 0)
       std::printf("  x %7.2f y %5.2f picks up %d coin(s), %d star(s)\n", p.x, p.y, (got - _lastPickups) / 10,
                   (got - _lastPickups) % 10);

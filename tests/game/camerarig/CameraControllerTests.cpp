@@ -195,7 +195,7 @@ TEST_F(CameraRigTest, PlayStatesSwitchCamerasAndTheGoalFramingSticks) {
 
   controller->SetOffsetWithAnimation(2, 0);
   RunFor(0.5f);
-  pm->currentSize = 3.0f;
+  pm->CurrentSize = 3.0f;
   pm->UpdateState(GameState::Goal);
   EXPECT_TRUE(controller->IsGoaled());
   RunFor(0.5f);

@@ -79,7 +79,7 @@ TEST_P(EachLevel, OpensBesideManagerAndTheRigFramesTheBlobAtHome) {
   game.StepSeconds(1);
   auto* brain = camera->GetGameObject().GetComponent<mb::CameraBrain>();
   EXPECT_EQ(brain->ActiveVirtualCamera(), rig->vCamPlayer.Get());
-  const float size = mallowby::PlayManager::Instance()->currentSize.Value();
+  const float size = mallowby::PlayManager::Instance()->CurrentSize.Value();
   const mb::Vec3 home = rig->vCamPlayer->followOffset;
   const mb::Vec3 expected = rig->FirstStartOffset() + rig->ForwardStart() * (7 * size);
   EXPECT_NEAR(home.x, expected.x, 1e-3f);

@@ -45,13 +45,13 @@ class Pickups : public CourseWorld {
   void StartRun() {
     play->UpdateState(GameState::Playing);
     coins->StartGame();
-    play->currentStar = 0;
+    play->CurrentStar = 0;
   }
 };
 
 TEST_F(Pickups, ACoinPaysOneCoinToTheRunAndTheBalanceWhateverItsValue) {
   StartRun();
-  coins->ownedCoin = 100;
+  coins->OwnedCoin = 100;
   mb::GameObject* coin = Volume("Coin", {0, 0, 0});
   auto* controller = coin->AddComponent<mallowby::CoinController>();
   controller->value = 7;
@@ -66,7 +66,7 @@ TEST_F(Pickups, ACoinPaysOneCoinToTheRunAndTheBalanceWhateverItsValue) {
   Step();
   EXPECT_FALSE(coinRef);
   EXPECT_EQ(coins->earnedCoin, 1);
-  EXPECT_EQ(coins->ownedCoin.Value(), 101);
+  EXPECT_EQ(coins->OwnedCoin.Value(), 101);
 }
 
 TEST_F(Pickups, ACoinSpinsAFullTurnEveryFiveSeconds) {
@@ -87,16 +87,16 @@ TEST_F(Pickups, AStarCountsOnceForThePlayerAndThenSpins) {
   auto* controller = star->AddComponent<mallowby::StarController>();
   mb::GameObject* notPlayer = Volume("Other", {0, 0, 0});
   Step();
-  EXPECT_EQ(play->currentStar.Value(), 0) << "only the player counts a star";
+  EXPECT_EQ(play->CurrentStar.Value(), 0) << "only the player counts a star";
   (void)notPlayer;
 
   mb::GameObject* player = PlayerVolume({-5, 0, 0});
   WalkTo(*player, 5);
   EXPECT_TRUE(controller->IsGot());
-  EXPECT_EQ(play->currentStar.Value(), 1);
+  EXPECT_EQ(play->CurrentStar.Value(), 1);
   player->GetTransform().SetPosition({0, 0, 0});  // a second touch
   Step();
-  EXPECT_EQ(play->currentStar.Value(), 1);
+  EXPECT_EQ(play->CurrentStar.Value(), 1);
   EXPECT_TRUE(star->ActiveInHierarchy()) << "the star stays";
   const size_t spinning = World().Get<mb::TweenManager>()->ActiveCount();
   EXPECT_EQ(spinning, 1u);
@@ -131,7 +131,7 @@ TEST_F(Pickups, BonusBlocksSetTheMultiplierAndTheLastEndsTheRunAsASuccess) {
     made[i]->paperShower = mb::Ref<mb::GameObject>(&confetti[i]->GetGameObject());
   }
   coins->earnedCoin = 40;
-  coins->ownedCoin = 40;
+  coins->OwnedCoin = 40;
   mb::GameObject* player = PlayerVolume({-5, 0, 0});
   WalkTo(*player, 6);
   EXPECT_EQ(coins->bonusRate, 2) << "the rate of the last block touched";
@@ -149,7 +149,7 @@ TEST_F(Pickups, BonusBlocksSetTheMultiplierAndTheLastEndsTheRunAsASuccess) {
   Step();
   EXPECT_EQ(play->CurrentGameState(), GameState::Success);
   EXPECT_EQ(coins->bonusRate, 9);
-  EXPECT_EQ(coins->ownedCoin.Value(), 40 * 9) << "the multiplier's surplus is credited at the end";
+  EXPECT_EQ(coins->OwnedCoin.Value(), 40 * 9) << "the multiplier's surplus is credited at the end";
   player->GetTransform().SetPosition({0, 0, 0});
   Step();
   player->GetTransform().SetPosition({8, 0, 0});
@@ -178,7 +178,7 @@ TEST_F(Pickups, TheGoalLineSetsGoalOnEveryEntryAndThrowsItsConfetti) {
   goal->paperShower = mb::Ref<mb::GameObject>(&confetti->GetGameObject());
   int goals = 0;
   play->OnGameStateChanged()
-      .Subscribe([&](const mallowby::State& s) { goals += s.currentGameState == GameState::Goal; })
+      .Subscribe([&](const mallowby::State& s) { goals += s.CurrentGameState == GameState::Goal; })
       .AddTo(*line);
   mb::GameObject* player = PlayerVolume({-5, 0, 0});
   WalkTo(*player, 2);

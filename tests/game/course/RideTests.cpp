@@ -60,14 +60,14 @@ class PlayerCourse : public mbtest::CourseWorld {
     auto* animator = p->AddComponent<mallowby::ToonAnimator>();
     animator->squashWrapper = mb::Ref<mb::GameObject>(wrapper);
     stage->player = mb::Ref<mb::GameObject>(p);
-    play->currentSize = 1;
+    play->CurrentSize = 1;
     Step(3);
   }
 
   void StartRun() {
     play->UpdateState(GameState::Playing);
     coins->StartGame();
-    play->currentStar = 0;
+    play->CurrentStar = 0;
     stage->StartGame();
   }
   float PlayerX() { return player->GetTransform().Position().x; }
@@ -94,18 +94,18 @@ TEST_F(PlayerCourse, ContactsGrowShrinkCountStarsAndPayCoins) {
   mb::GameObject* star = Volume("Star", {30, 0.5f, 0});
   star->AddComponent<mallowby::StarController>();
   Blob(false, 1.5f, {40, 0.5f, 0});
-  coins->ownedCoin = 10;
+  coins->OwnedCoin = 10;
   StartRun();
 
   WalkTo(15);
-  EXPECT_FLOAT_EQ(play->currentSize.Value(), 3) << "a friend of scale 2 adds 2";
+  EXPECT_FLOAT_EQ(play->CurrentSize.Value(), 3) << "a friend of scale 2 adds 2";
   WalkTo(25);
   EXPECT_EQ(coins->earnedCoin, 1);
-  EXPECT_EQ(coins->ownedCoin.Value(), 11);
+  EXPECT_EQ(coins->OwnedCoin.Value(), 11);
   WalkTo(35);
-  EXPECT_EQ(play->currentStar.Value(), 1);
+  EXPECT_EQ(play->CurrentStar.Value(), 1);
   WalkTo(45);
-  EXPECT_FLOAT_EQ(play->currentSize.Value(), 1.5f) << "an enemy of scale 1.5 takes 1.5";
+  EXPECT_FLOAT_EQ(play->CurrentSize.Value(), 1.5f) << "an enemy of scale 1.5 takes 1.5";
   EXPECT_EQ(play->CurrentGameState(), GameState::Playing);
   for (mb::Transform* child : BlobParent()->GetTransform().Children())
     EXPECT_EQ(child->GetGameObject().GetComponent<mallowby::BlobController>(), nullptr) << "both blobs went";
@@ -115,7 +115,7 @@ TEST_F(PlayerCourse, AnEnemyThatLeavesTheSizeBelowAHalfEndsTheRun) {
   Blob(false, 0.6f, {10, 0.5f, 0});
   StartRun();
   WalkTo(15, 3);
-  EXPECT_NEAR(play->currentSize.Value(), 0.4f, 1e-5);
+  EXPECT_NEAR(play->CurrentSize.Value(), 0.4f, 1e-5);
   EXPECT_EQ(play->CurrentGameState(), GameState::GameOver);
 }
 

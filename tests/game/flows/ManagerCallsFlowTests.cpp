@@ -68,7 +68,7 @@ TEST(ManagerCalls, ARunStartsAndEndsInTheOrderOfItsReportsAdvertisementsAndCoins
   mb::DisposeBag bag;
   pm->OnGameStateChanged()
       .Subscribe([&](const mallowby::State& s) {
-        if (s.currentGameState == GameState::Success) balanceAtSuccess = coins->ownedCoin.Value();
+        if (s.CurrentGameState == GameState::Success) balanceAtSuccess = coins->OwnedCoin.Value();
       })
       .AddTo(bag);
 
@@ -89,7 +89,7 @@ TEST(ManagerCalls, ARunStartsAndEndsInTheOrderOfItsReportsAdvertisementsAndCoins
   game.Tap(kOutside);
   coins->earnedCoin = 40;
   coins->AddCoin(40);
-  pm->currentStar = 2;
+  pm->CurrentStar = 2;
   pm->Goal();
   coins->bonusRate = 3;
   pm->EndGame();
@@ -97,7 +97,7 @@ TEST(ManagerCalls, ARunStartsAndEndsInTheOrderOfItsReportsAdvertisementsAndCoins
       game.Log(), from,
       {"[AdManager] ShowAd Interstitial", "[Analytics] level_complete level=0 bonus=3 stars=2", "State: Success"}));
   EXPECT_EQ(balanceAtSuccess, 40) << "the bonus is credited after the success is published";
-  EXPECT_EQ(coins->ownedCoin.Value(), 120);
+  EXPECT_EQ(coins->OwnedCoin.Value(), 120);
   EXPECT_EQ(mallowby::LevelManager::Instance()->DataList()[0].coin, 120) << "the record holds coins x rate";
   EXPECT_EQ(mallowby::SaveData::GetInt("OwnedCoin", 0), 120);
 }

@@ -30,7 +30,7 @@ class StateLog {
   StateLog() {
     PlayManager::Instance()
         ->OnGameStateChanged()
-        .Subscribe([this](const mallowby::State& s) { states.push_back({s.currentGameState, s.previousGameState}); })
+        .Subscribe([this](const mallowby::State& s) { states.push_back({s.CurrentGameState, s.PreviousGameState}); })
         .AddTo(_bag);
   }
   size_t RunsStarted() const {
@@ -49,8 +49,8 @@ void WinARun(GameWorld& game) {
   game.Tap(kOutside);
   auto* pm = PlayManager::Instance();
   auto* coins = mallowby::CoinManager::Instance();
-  pm->currentStar = 3;
-  pm->currentDistance = 12.5f;
+  pm->CurrentStar = 3;
+  pm->CurrentDistance = 12.5f;
   coins->earnedCoin = 40;
   coins->AddCoin(40);
   pm->Goal();
@@ -127,7 +127,7 @@ TEST(Play, EndingARunPublishesItsResultAndMergesItsRecordByMaxima) {
   StateLog log;
 
   game.Tap(kOutside);
-  pm->currentStar = 1;
+  pm->CurrentStar = 1;
   pm->EndGame();
   ASSERT_EQ(log.states.back(), std::make_pair(GameState::GameOver, GameState::Playing));
   EXPECT_FALSE(lm->DataList()[0].isCleared);
@@ -145,7 +145,7 @@ TEST(Play, EndingARunPublishesItsResultAndMergesItsRecordByMaxima) {
   EXPECT_EQ(r.star, 3);
   EXPECT_FLOAT_EQ(r.mileage, 12.5f);
   EXPECT_EQ(r.coin, 80);
-  EXPECT_EQ(mallowby::CoinManager::Instance()->ownedCoin.Value(), 80);
+  EXPECT_EQ(mallowby::CoinManager::Instance()->OwnedCoin.Value(), 80);
   EXPECT_EQ(mallowby::SaveData::GetInt("OwnedCoin", 0), 80);
 
   pm->Home();
@@ -198,7 +198,7 @@ TEST(Play, ARestartWithTheSameDataDirectoryReadsEveryStoredKeyBack) {
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, value);
   }
-  EXPECT_EQ(mallowby::CoinManager::Instance()->ownedCoin.Value(), 80);
+  EXPECT_EQ(mallowby::CoinManager::Instance()->OwnedCoin.Value(), 80);
   EXPECT_TRUE(mallowby::LevelManager::Instance()->DataList()[0].isCleared);
   EXPECT_EQ(mallowby::SaveData::GetInt("RequestedATE", 0), 1);
 }

@@ -33,8 +33,8 @@ TEST(StoredBounds, AHugeStoredSizeLeavesTheHomeScreenIdleAtTheLargestSize) {
     game.StepSeconds(5);
     EXPECT_EQ(game.State(), GameState::Menu);
     EXPECT_FALSE(game.Log().Contains("State: Goal"));
-    EXPECT_EQ(mallowby::PlayManager::Instance()->currentSize.Value(), float(mallowby::kMaxPlayerSizeLevel));
-    EXPECT_EQ(mallowby::CoinManager::Instance()->ownedCoin.Value(), 25);
+    EXPECT_EQ(mallowby::PlayManager::Instance()->CurrentSize.Value(), float(mallowby::kMaxPlayerSizeLevel));
+    EXPECT_EQ(mallowby::CoinManager::Instance()->OwnedCoin.Value(), 25);
     EXPECT_EQ(SaveData::Savedatabase().GetJsonString("LevelDataList").value_or(""), records);
     EXPECT_EQ(game.Log().CountContaining("[SaveData] Stored \"PlayerScale\" " + std::to_string(stored) +
                                          " is outside 1..10; using 10"),

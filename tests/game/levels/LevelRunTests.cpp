@@ -82,7 +82,7 @@ TEST(LevelRun, ASecondWorseRunKeepsTheRecordsMaximaAndTheBalanceKeepsItsPickups)
   auto* lm = mallowby::LevelManager::Instance();
   auto* coins = mallowby::CoinManager::Instance();
   const int level = lm->CurrentLevel();
-  const int startBalance = coins->ownedCoin.Value();
+  const int startBalance = coins->OwnedCoin.Value();
 
   const RunResult good = game.Play(60);
   ASSERT_EQ(good.result, GameState::Success);
@@ -91,7 +91,7 @@ TEST(LevelRun, ASecondWorseRunKeepsTheRecordsMaximaAndTheBalanceKeepsItsPickups)
   EXPECT_EQ(first.star, good.stars);
   EXPECT_FLOAT_EQ(first.mileage, good.distance);
   EXPECT_EQ(first.coin, good.coins * good.multiplier);
-  const int afterGood = coins->ownedCoin.Value();
+  const int afterGood = coins->OwnedCoin.Value();
   EXPECT_EQ(afterGood, startBalance + good.coins * good.multiplier) << "pickups at once, the surplus at the goal";
 
   ASSERT_TRUE(game.Reload(level));
@@ -104,8 +104,8 @@ TEST(LevelRun, ASecondWorseRunKeepsTheRecordsMaximaAndTheBalanceKeepsItsPickups)
   EXPECT_EQ(kept.star, std::max(first.star, worse.stars));
   EXPECT_FLOAT_EQ(kept.mileage, first.mileage);
   EXPECT_EQ(kept.coin, first.coin);
-  EXPECT_EQ(coins->ownedCoin.Value(), afterGood + worse.coins) << "a failed run keeps its pickups, no multiplier";
-  EXPECT_EQ(mallowby::SaveData::GetInt("OwnedCoin", -1), coins->ownedCoin.Value());
+  EXPECT_EQ(coins->OwnedCoin.Value(), afterGood + worse.coins) << "a failed run keeps its pickups, no multiplier";
+  EXPECT_EQ(mallowby::SaveData::GetInt("OwnedCoin", -1), coins->OwnedCoin.Value());
 }
 
 TEST(LevelRun, TheSizeUpgradeOnTheHomeScreenGrowsTheBlobAtOnceAndReframesTheHomeCamera) {
@@ -120,7 +120,7 @@ TEST(LevelRun, TheSizeUpgradeOnTheHomeScreenGrowsTheBlobAtOnceAndReframesTheHome
 
   stage->PlayerIncreaseSize(1);
   EXPECT_FLOAT_EQ(pc->Size(), before + 1);
-  EXPECT_FLOAT_EQ(mallowby::PlayManager::Instance()->currentSize.Value(), before + 1);
+  EXPECT_FLOAT_EQ(mallowby::PlayManager::Instance()->CurrentSize.Value(), before + 1);
 
   for (int i = 0; i < 40; ++i) game.Step(false);  // the 0.5 s glide
   mb::VirtualCamera* home = camera->vCamPlayer.Get();

@@ -47,7 +47,7 @@ TEST(PlayerFlow, ARunWalksTheBlobAndAHoldAndReleaseJumpsAndLandsOnTheCourse) {
   }));
   EXPECT_GT(top, 5);
   EXPECT_GE(blob.Position().y, 0) << "it landed on the course, not below it";
-  EXPECT_FLOAT_EQ(mallowby::PlayManager::Instance()->currentDistance.Value(), blob.Position().x - startX);
+  EXPECT_FLOAT_EQ(mallowby::PlayManager::Instance()->CurrentDistance.Value(), blob.Position().x - startX);
 }
 
 }  // namespace

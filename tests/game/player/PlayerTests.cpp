@@ -40,7 +40,7 @@ TEST(PlayerMath, SpeedFactorFollowsTheSize) {
 TEST_F(Player, StartsStandingAtItsStoredSizeOnThePlayerLayer) {
   SaveData::SetInt("PlayerScale", 3);
   MakePlayer({2, 0, 0});
-  EXPECT_FLOAT_EQ(play->currentSize.Value(), 3);
+  EXPECT_FLOAT_EQ(play->CurrentSize.Value(), 3);
   EXPECT_FLOAT_EQ(player->Size(), 3);
   EXPECT_FLOAT_EQ(player->FirstSize(), 3);
   EXPECT_FLOAT_EQ(player->CurrentSpeed(), 0);
@@ -66,22 +66,22 @@ TEST_F(Player, WalksFasterWhenBiggerAndReportsTheDistance) {
   } cases[] = {{1, 1.05f}, {10, 1.5f}, {30, 2}};
   for (const Case& c : cases) {
     MakePlayer({2, 0, 0});
-    play->currentSize = c.size;
+    play->CurrentSize = c.size;
     player->speed = 1;
     player->Walk(true);
     Step(60);
     EXPECT_NEAR(Pos().x - 2, c.perSecond, 1e-3f) << c.size;
-    EXPECT_NEAR(play->currentDistance.Value(), Pos().x - 2, 1e-3f) << "the distance since the start";
+    EXPECT_NEAR(play->CurrentDistance.Value(), Pos().x - 2, 1e-3f) << "the distance since the start";
     World().DestroyImmediate(&PlayerWorld::Player());
   }
 }
 
 TEST_F(Player, GrowsAndShrinksThroughCurrentSize) {
   MakePlayer();
-  play->currentSize = 4;
+  play->CurrentSize = 4;
   EXPECT_FLOAT_EQ(player->Size(), 4) << "the mirror follows at once";
   player->IncreaseSize(1);
-  EXPECT_FLOAT_EQ(play->currentSize.Value(), 5);
+  EXPECT_FLOAT_EQ(play->CurrentSize.Value(), 5);
   EXPECT_FLOAT_EQ(player->Size(), 5);
   EXPECT_FLOAT_EQ(Wrapper().GetGameObject().GetComponent<mb::BoxCollider>()->Size().x, 5);
   EXPECT_FLOAT_EQ(animator->MaxHeight(), 17);
@@ -250,7 +250,7 @@ TEST_F(Player, BlobContactsChangeTheSizeAndEndTheRunBelowHalf) {
     play->UpdateState(c.state);
     player->Walk(true);
     mb::GameObject* blob = Blob(c.tag, c.blobSize, {2, 0.5f, 0});
-    ASSERT_TRUE(StepUntil([&] { return play->currentSize.Value() != c.startSize; }, 120)) << c.name;
+    ASSERT_TRUE(StepUntil([&] { return play->CurrentSize.Value() != c.startSize; }, 120)) << c.name;
     EXPECT_NEAR(player->Size(), c.size, 1e-5f) << c.name;
     EXPECT_EQ(play->CurrentGameState(), c.expected) << c.name;
     EXPECT_EQ(player->IsGoal(), c.state == GameState::Goal) << c.name;
@@ -278,7 +278,7 @@ TEST_F(Player, ARebornBlobGetsItsStartSizeAndBlinksInvincibleForOnePointTwoSecon
   const auto* face = Model().GetChild(0)->GetGameObject().GetComponent<mb::FaceSprite>();
   ASSERT_FALSE(mesh->Enabled());
   player->Reborn();
-  EXPECT_FLOAT_EQ(play->currentSize.Value(), 2);
+  EXPECT_FLOAT_EQ(play->CurrentSize.Value(), 2);
   EXPECT_FLOAT_EQ(player->CurrentSpeed(), 1);
   EXPECT_TRUE(mesh->Enabled()) << "shown at once";
   struct Beat {
@@ -324,7 +324,7 @@ TEST_F(Player, SetFirstPosPutsItBackAtTheStartWithItsCurrentSize) {
   MakePlayer({1, 0, 0});
   player->Walk(true);
   Step(60);
-  play->currentSize = 2;
+  play->CurrentSize = 2;
   player->SetFirstPos();
   EXPECT_TRUE(Near(Pos(), {1, 0, 0}, 1e-6f));
   EXPECT_FLOAT_EQ(player->FirstSize(), 2);

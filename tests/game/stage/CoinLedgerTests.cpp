@@ -34,16 +34,16 @@ class Ledger : public ::testing::Test {
 
 TEST_F(Ledger, ARunOfTwelveCoinsAtRateThreeIsWorthThirtySixAndTheAdvertDoublesItToSeventyTwo) {
   CoinManager& coins = Start(100);
-  EXPECT_EQ(coins.ownedCoin.Value(), 100) << "the stored balance is read at start";
+  EXPECT_EQ(coins.OwnedCoin.Value(), 100) << "the stored balance is read at start";
   coins.StartGame();
   PickUp(coins, 12);
-  EXPECT_EQ(coins.ownedCoin.Value(), 112) << "pickups are credited at once";
+  EXPECT_EQ(coins.OwnedCoin.Value(), 112) << "pickups are credited at once";
   coins.bonusRate = 3;
   coins.GetBonus();
-  EXPECT_EQ(coins.ownedCoin.Value(), 136);
+  EXPECT_EQ(coins.OwnedCoin.Value(), 136);
   EXPECT_EQ(coins.CalcBonusCoin(), 36);
   coins.GetTwiceCoin();
-  EXPECT_EQ(coins.ownedCoin.Value(), 172);
+  EXPECT_EQ(coins.OwnedCoin.Value(), 172);
   EXPECT_EQ(SaveData::GetInt("OwnedCoin", 0), 172) << "every change reaches the store";
 }
 
@@ -68,18 +68,18 @@ TEST_F(Ledger, TheRewardFollowsThePickupsAndTheLastBlockTouched) {
     EXPECT_EQ(coins.CalcBonusCoin(), 0) << "the start of a run resets the reward";
     PickUp(coins, c.pickups);
     for (int rate : c.rates) coins.bonusRate = rate;
-    const int before = coins.ownedCoin.Value();
+    const int before = coins.OwnedCoin.Value();
     coins.GetBonus();
-    EXPECT_EQ(coins.ownedCoin.Value() - before, c.bonus);
+    EXPECT_EQ(coins.OwnedCoin.Value() - before, c.bonus);
     EXPECT_EQ(coins.CalcBonusCoin(), c.reward);
   }
 }
 
 TEST_F(Ledger, AFirstStartHasNoCoinsAndAnUnchangedBalanceWritesNothing) {
   CoinManager& coins = Start();
-  EXPECT_EQ(coins.ownedCoin.Value(), 0);
+  EXPECT_EQ(coins.OwnedCoin.Value(), 0);
   SaveData::Remove("OwnedCoin");
-  coins.ownedCoin = 0;
+  coins.OwnedCoin = 0;
   EXPECT_FALSE(SaveData::ContainsKey("OwnedCoin"));
   coins.priceSkip = 30;
   coins.Skip();
@@ -89,7 +89,7 @@ TEST_F(Ledger, AFirstStartHasNoCoinsAndAnUnchangedBalanceWritesNothing) {
 TEST_F(Ledger, ArithmeticWrapsAsThirtyTwoBitIntegers) {
   CoinManager& coins = Start(INT_MAX);
   coins.AddCoin(1);
-  EXPECT_EQ(coins.ownedCoin.Value(), INT_MIN);
+  EXPECT_EQ(coins.OwnedCoin.Value(), INT_MIN);
   coins.earnedCoin = 65536;
   coins.bonusRate = 65536;
   EXPECT_EQ(coins.CalcBonusCoin(), 0);

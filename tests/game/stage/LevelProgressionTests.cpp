@@ -33,8 +33,8 @@ void PlayRun(int stars, float distance, int coins, int rate, bool goal) {
   auto* ledger = mallowby::CoinManager::Instance();
   pm->UpdateState(GameState::Playing);
   ledger->StartGame();
-  pm->currentStar = stars;
-  pm->currentDistance = distance;
+  pm->CurrentStar = stars;
+  pm->CurrentDistance = distance;
   ledger->earnedCoin = coins;
   ledger->AddCoin(coins);
   if (goal) {
