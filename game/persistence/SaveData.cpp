@@ -82,7 +82,9 @@ std::string_view TrimFileText(std::string_view s) {
   return s;
 }
 
-std::string DictionaryJson(const SaveEntries& entries) {
+}  // namespace
+
+std::string SaveDictionaryJson(const SaveEntries& entries) {
   nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();
   for (const auto& [k, v] : entries) {
     keys.push_back(k);
@@ -93,6 +95,8 @@ std::string DictionaryJson(const SaveEntries& entries) {
   doc["values"] = std::move(values);
   return DumpCompact(doc);
 }
+
+namespace {
 
 // Plain decimal: optional sign, digits with at most one point (at least one digit), optional
 // exponent. What strtof accepts beyond that (hex, inf, nan) was never written by the game.
@@ -183,7 +187,7 @@ std::optional<std::string> EncodeSaveText(const Crypt& crypt, const SaveEntries&
     return std::nullopt;
   }
   try {
-    auto cipher = crypt.Encrypt(DictionaryJson(entries), error);
+    auto cipher = crypt.Encrypt(SaveDictionaryJson(entries), error);
     if (!cipher) return std::nullopt;
     std::string content;
     content.reserve(kBom.size() + cipher->size() + 1);
@@ -231,16 +235,20 @@ void SaveDataBase::SetInt(std::string_view key, int value) {
   Put(key, std::to_string(value));
 }
 
+std::optional<int> ParseStoredInt(std::string_view text) {
+  std::string_view s = Trim(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  int out = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+  return out;
+}
+
 int SaveDataBase::GetInt(std::string_view key, int defaultValue) const {
   CheckKey(key);
   const std::string* v = Find(key);
   if (!v) return defaultValue;
-  std::string_view s = Trim(*v);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  int out = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return 0;
-  return out;
+  return ParseStoredInt(*v).value_or(0);
 }
 
 void SaveDataBase::SetFloat(std::string_view key, float value) {
@@ -335,7 +343,7 @@ void SaveDataBase::Clear() {
   _index.clear();
 }
 
-std::string SaveDataBase::GetDictionaryJsonString() const { return DictionaryJson(_entries); }
+std::string SaveDataBase::GetDictionaryJsonString() const { return SaveDictionaryJson(_entries); }
 
 namespace {
 
@@ -366,8 +374,9 @@ Found ReadSave(const Crypt& crypt, const std::string& path, SaveEntries& out, st
   return Found::Damaged;
 }
 
-// "<file>.unreadable-<time>", with a counter when a file of that second is already kept there.
-std::string AsidePath(const std::string& file) {
+}  // namespace
+
+std::string UnreadableAsidePath(const std::string& file) {
   std::string base = file + ".unreadable-" + Timestamp();
   std::string candidate = base;
   std::error_code ec;
@@ -375,8 +384,6 @@ std::string AsidePath(const std::string& file) {
     candidate = base + "-" + std::to_string(n);
   return candidate;
 }
-
-}  // namespace
 
 void SaveDataBase::Adopt(SaveEntries entries) {
   for (auto& [k, v] : entries) {
@@ -437,7 +444,7 @@ void SaveDataBase::Load() {
   }
   // Damage (a file that held nothing beside a good backup is damage too). Keep it for a support
   // look, then go on from the previous good file.
-  std::string aside = AsidePath(file);
+  std::string aside = UnreadableAsidePath(file);
   std::error_code ec;
   std::filesystem::rename(file, aside, ec);
   _fileState = ec ? FileState::NotASave : FileState::Missing;

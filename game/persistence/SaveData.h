@@ -30,6 +30,14 @@ enum class SaveDecode { Ok, Empty, Damaged };
 SaveDecode DecodeSaveText(const Crypt& crypt, std::string_view text, SaveEntries& out, std::string& reason);
 // The file text for `entries`: BOM, Base64 of the enciphered compact JSON, line break.
 std::optional<std::string> EncodeSaveText(const Crypt& crypt, const SaveEntries& entries, std::string& error);
+// The plaintext of `entries`: compact {"keys":[...],"values":[...]}, as the file holds it.
+std::string SaveDictionaryJson(const SaveEntries& entries);
+// An int as the store reads one (decimal, optional sign, white space around); none when the text is
+// not one, which GetInt answers with 0.
+std::optional<int> ParseStoredInt(std::string_view text);
+// Where a damaged save file is kept aside: "<file>.unreadable-<time>", with a counter when a file of
+// that second is already kept there.
+std::string UnreadableAsidePath(const std::string& file);
 
 class SaveDataBase {
  public:

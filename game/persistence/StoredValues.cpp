@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -17,14 +18,6 @@ namespace {
 std::unordered_map<std::string, std::string>& Reported() {
   static std::unordered_map<std::string, std::string> reported;
   return reported;
-}
-
-// The store answers 0 for text that is not an integer, so a 0 is real only when the text spells it.
-bool SpellsZero(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
-  return !s.empty() && s.find_first_not_of('0') == std::string_view::npos;
 }
 
 std::string Shown(const std::string& text, bool integer) {
@@ -52,11 +45,13 @@ struct Stored {
 
 Stored Look(std::string_view key) {
   Stored s;
-  if (!SaveData::ContainsKey(key)) return s;
+  std::optional<std::string> text = SaveData::Savedatabase().GetJsonString(key);
+  if (!text) return s;
   s.present = true;
-  s.text = SaveData::GetString(key, "");
-  s.value = SaveData::GetInt(key, 0);
-  s.integer = s.value != 0 || SpellsZero(s.text);
+  s.text = std::move(*text);
+  const std::optional<int> value = ParseStoredInt(s.text);
+  s.integer = value.has_value();
+  s.value = value.value_or(0);
   return s;
 }
 

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +16,7 @@
 #include "engine/core/Serialization.h"
 #include "engine/core/World.h"
 #include "game/GameTypes.h"
+#include "game/platform/AtomicFile.h"
 
 namespace mb::assets {
 
@@ -32,15 +31,6 @@ constexpr int kMaxWalkDepth = 64;
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
 }
 
 std::string Problem(const std::string& file, const std::string& path, const std::string& message) {
@@ -141,8 +131,9 @@ class Checker {
   }
 
   bool Parse(FileCheck& f) {
-    if (!ReadText(f.file.path, f.text)) {
-      f.problems.push_back("[Assets] Unable to read " + f.file.path);
+    std::string error;
+    if (mallowby::ReadWholeFile(f.file.path, kMaxAssetBytes, f.text, error) != mallowby::ReadStatus::Ok) {
+      f.problems.push_back("[Assets] Unable to read " + f.file.path + (error.empty() ? "" : ": " + error));
       return false;
     }
     try {

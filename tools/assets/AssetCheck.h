@@ -2,10 +2,14 @@
 // registry, reporting each problem as one line that names the file and the JSON path.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace mb::assets {
+
+// A scene or prefab is a few hundred kilobytes at most; anything larger is not one of ours.
+constexpr size_t kMaxAssetBytes = 16u << 20;
 
 struct AssetFile {
   bool isScene = false;

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "game/platform/AtomicFile.h"
 #include "tools/assets/AssetCheck.h"
 #include "tools/assets/AssetFormat.h"
 
@@ -29,16 +29,8 @@ int Check(const std::string& root, std::ostream& out) {
   return report.problems.empty() ? 0 : 1;
 }
 
-bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
-}
-
-// Through a temporary file beside it, so that a failed write leaves the old text whole.
+// Through a temporary file beside it, so that a failed write leaves the old text whole. Not the save
+// file's writer: that one makes private files, and an asset keeps the permissions of a source file.
 bool WriteText(const std::string& path, const std::string& text) {
   const std::string temporary = path + ".tmp";
   {
@@ -62,8 +54,8 @@ int Format(const std::string& root, std::vector<std::string> files, bool checkOn
   size_t changed = 0, failed = 0;
   for (const std::string& path : files) {
     std::string text, formatted, error;
-    if (!ReadText(path, text)) {
-      out << "[Assets] Unable to read " << path << "\n";
+    if (mallowby::ReadWholeFile(path, kMaxAssetBytes, text, error) != mallowby::ReadStatus::Ok) {
+      out << "[Assets] Unable to read " << path << (error.empty() ? "" : ": " + error) << "\n";
       ++failed;
       continue;
     }

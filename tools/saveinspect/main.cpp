@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -74,32 +73,10 @@ Inspection Inspect(const mallowby::Crypt& crypt, const std::string& file) {
   return r;
 }
 
-std::string AsidePath(const std::string& file) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  std::string base = file + ".unreadable-" + stamp, path = base;
-  std::error_code ec;
-  for (int n = 2; fs::symlink_status(path, ec).type() != fs::file_type::not_found; ++n)
-    path = base + "-" + std::to_string(n);
-  return path;
-}
-
-nlohmann::json Document(const SaveEntries& entries) {
-  nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();
-  for (const auto& [k, v] : entries) {
-    keys.push_back(k);
-    values.push_back(v);
-  }
-  return nlohmann::json{{"keys", std::move(keys)}, {"values", std::move(values)}};
-}
-
 int Print(const mallowby::Crypt& crypt, const std::string& file) {
   Inspection in = Inspect(crypt, file);
   if (in.kind != Inspection::Good) return Fail(in.problem);
-  std::cout << Document(in.entries).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  std::cout << nlohmann::json::parse(mallowby::SaveDictionaryJson(in.entries)).dump(2) << "\n";
   return 0;
 }
 
@@ -134,7 +111,7 @@ int Write(const mallowby::Crypt& crypt, const std::string& file, const std::stri
     // save, which is then worth more; the old file is kept aside under the game's own name for
     // damaged files instead.
     if (Inspect(crypt, backup).kind == Inspection::Good) {
-      keptAside = AsidePath(file);
+      keptAside = mallowby::UnreadableAsidePath(file);
       if (::link(file.c_str(), keptAside.c_str()) != 0)
         return Fail("cannot keep " + file + " as " + keptAside + ": " + std::strerror(errno));
     } else {

@@ -13,6 +13,7 @@
 #include "game/platform/RemoteConfigClient.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using mallowby::ConfigOrigin;
@@ -24,13 +25,6 @@ namespace {
 
 class RemoteConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("mb-remote-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   RemoteConfigOptions Options(const std::string& source) {
     RemoteConfigOptions o;
@@ -68,7 +62,8 @@ class RemoteConfigTest : public ::testing::Test {
     return ss.str();
   }
 
-  fs::path dir;
+  mbtest::TempDir tmp;
+  fs::path dir{tmp.Str()};
   mbtest::LocalHttpServer server;
   mb::MemorySink log;
   mb::ScopedLogSink scope{log};

@@ -23,6 +23,7 @@
 #include "game/persistence/Crypt.h"
 #include "game/persistence/SaveData.h"
 #include "game/platform/AtomicFile.h"
+#include "tests/support/TempDir.h"
 
 namespace savetest {
 
@@ -137,16 +138,7 @@ inline RunResult Run(const std::vector<std::string>& args, long fileSizeLimit = 
 
 class SaveDataTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("mb-save-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    mallowby::ClearFileFaultsForTesting();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { mallowby::ClearFileFaultsForTesting(); }
   std::unique_ptr<mallowby::SaveDataBase> Open() {
     return std::make_unique<mallowby::SaveDataBase>(dir.string() + "/", "Co.Game.savedata.json", BuildCrypt());
   }
@@ -166,7 +158,8 @@ class SaveDataTest : public ::testing::Test {
       if (e.path().filename().string().find(".unreadable-") != std::string::npos) ++n;
     return n;
   }
-  fs::path dir;
+  mbtest::TempDir tmp;
+  fs::path dir{tmp.Str()};
   mb::MemorySink log;
   mb::ScopedLogSink logScope{log};
 };
