@@ -4,6 +4,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/Serialization.h"
+#include "game/core/AudioManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/InteractionManager.h"
 #include "game/core/LevelManager.h"
@@ -33,8 +34,11 @@
 #include "game/services/ServicesManager.h"
 #include "game/ui/UIBootingController.h"
 #include "game/ui/UIController.h"
+#include "game/ui/UIFailedController.h"
 #include "game/ui/UILoadingController.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UIStartController.h"
+#include "game/ui/UISuccessController.h"
 
 namespace mallowby {
 
@@ -42,6 +46,7 @@ namespace {
 
 void AddGameTypes(mb::ComponentRegistry& registry) {
   // Core: the managers of "Manager", and the stage coordinator every level carries.
+  registry.Add<AudioManager>("AudioManager");
   registry.Add<GameManager>("GameManager");
   registry.Add<InteractionManager>("InteractionManager");
   registry.Add<LevelManager>("LevelManager");
@@ -74,6 +79,7 @@ void AddGameTypes(mb::ComponentRegistry& registry) {
   registry.Add<BonusItemController>("BonusItemController");
   registry.Add<BonusCoinController>("BonusCoinController");
   registry.Add<BonusController>("BonusController");
+  // Gameplay: the blob's particle effects.
 
   // Services.
   registry.Add<LogManager>("LogManager");
@@ -84,6 +90,13 @@ void AddGameTypes(mb::ComponentRegistry& registry) {
   registry.Add<UIController>("UIController");
   registry.Add<UIBootingController>("UIBootingController");
   registry.Add<UILoadingController>("UILoadingController");
+  // UI: the always-present overlay, the in-run overlay and the HUD of size labels and coin icons.
+  // UI: the popups (result, settings, debug) and their parts.
+  registry.Add<UISuccessController>("UISuccessController");
+  registry.Add<UIFailedController>("UIFailedController");
+  // UI: layout helpers.
+  // UI: the home screen and its level-select strip.
+  registry.Add<UIStartController>("UIStartController");
 }
 
 }  // namespace

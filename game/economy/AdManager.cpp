@@ -25,6 +25,26 @@ void AdManager::ShowAd(AdName name) {
   mb::Log::Info(std::string("[AdManager] ShowAd ") + AdNameText(name));
 }
 
+void AdManager::RegisterSuccessPopup(mb::Component& popup, RewardReceiver& receiver) {
+  _uiSuccessController = {mb::Ref<mb::Component>(&popup), &receiver};
+}
+
+void AdManager::RegisterFailedPopup(mb::Component& popup, RewardReceiver& receiver) {
+  _uiFailedController = {mb::Ref<mb::Component>(&popup), &receiver};
+}
+
+void AdManager::GrantReward(AdName name) {
+  const Registered* target = name == AdName::ExtraCoins ? &_uiSuccessController
+                             : name == AdName::GameOver ? &_uiFailedController
+                                                        : nullptr;
+  if (!target) return;
+  if (!target->popup) {
+    mb::Log::Warning(std::string("[AdManager] Reward of ") + AdNameText(name) + " with no screen to pay");
+    return;
+  }
+  target->receiver->SuccessReward();
+}
+
 void AdManager::LoadRewardAd() { mb::Log::Info("[AdManager] Load the rewarded advertisements"); }
 
 void AdManager::ShowBanner() {

@@ -1,9 +1,12 @@
 // The advertisement placements. No advertising client is linked yet: each request logs the
-// placement, and nothing is shown.
+// placement, and nothing is shown; GrantReward stands for a rewarded advertisement that reported its
+// reward on the main thread.
 #pragma once
 
+#include "engine/core/Object.h"
 #include "game/base/Singleton.h"
 #include "game/core/AdPlacements.h"
+#include "game/economy/RewardReceiver.h"
 
 namespace mallowby {
 
@@ -20,8 +23,21 @@ class AdManager final : public Singleton<AdManager, AdPlacements> {
   // Requests so far, per placement (tests and the debug screen read them).
   int RequestCount(AdName name) const { return _requests[static_cast<int>(name)]; }
 
+  // The result popups register themselves here just before asking for their advertisement.
+  void RegisterSuccessPopup(mb::Component& popup, RewardReceiver& receiver);
+  void RegisterFailedPopup(mb::Component& popup, RewardReceiver& receiver);
+  // A rewarded advertisement granted its reward: ExtraCoins pays the success popup, GameOver the
+  // failed popup (when the one registered still exists); other placements pay nothing here.
+  void GrantReward(AdName name);
+
  private:
+  struct Registered {
+    mb::Ref<mb::Component> popup;  // ends with the popup's object
+    RewardReceiver* receiver = nullptr;
+  };
   int _requests[6] = {};
+  Registered _uiSuccessController;
+  Registered _uiFailedController;
 };
 
 }  // namespace mallowby

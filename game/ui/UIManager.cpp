@@ -78,4 +78,17 @@ void UIManager::ShowCharacterSelect() {
 
 void UIManager::HideCharacterSelect() { Hide(_uiCharacterSelectController); }
 
+// Placeholders until the in-run overlay and the HUD are wired.
+void UIManager::ShowTutorial(const std::string&, FingerAnimation) {}
+void UIManager::HideTutorial() {}
+void UIManager::ShowTutorialInnerCircle() {}
+void UIManager::ResetTutorialInnerCircle() {}
+void UIManager::AddCoinHUD() {}
+void UIManager::ShowGotCoin(mb::Vec3) {}
+void UIManager::ShowPlayerSize(mb::Transform&) {}
+void UIManager::ShowBlobsSize(mb::Transform&) {}
+void UIManager::DestroyBlobSize(mb::Transform&) {}
+void UIManager::DestroyPlayerSize() {}
+void UIManager::ShowLevelDiff(mb::Vec3, int, float) {}
+
 }  // namespace mallowby

@@ -2,6 +2,8 @@
 // are absent references and are skipped.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Object.h"
 #include "game/base/Singleton.h"
 #include "game/core/ScreenRouter.h"
@@ -20,6 +22,19 @@ class UIManager final : public Singleton<UIManager, ScreenRouter> {
   void ShowPlayUI(bool isStart);
   void ShowCharacterSelect();
   void HideCharacterSelect();
+
+  // Pass-throughs to the in-run overlay and the HUD.
+  void ShowTutorial(const std::string& text, FingerAnimation fA) override;
+  void HideTutorial() override;
+  void ShowTutorialInnerCircle() override;
+  void ResetTutorialInnerCircle() override;
+  void AddCoinHUD() override;
+  void ShowGotCoin(mb::Vec3 targetPos) override;
+  void ShowPlayerSize(mb::Transform& tr) override;
+  void ShowBlobsSize(mb::Transform& tr) override;
+  void DestroyBlobSize(mb::Transform& tr) override;
+  void DestroyPlayerSize() override;
+  void ShowLevelDiff(mb::Vec3 targetPos, int size, float currentSize) override;
 
   void Start() override;
 

@@ -1,0 +1,17 @@
+// A screen that asked for a rewarded advertisement and is paid when it granted its reward: the
+// success popup (double coins) and the failed popup (continue). The ad manager calls SuccessReward
+// on the main thread, only after the advertisement reported its reward, and only on the screen that
+// registered itself just before asking.
+#pragma once
+
+namespace mallowby {
+
+class RewardReceiver {
+ public:
+  virtual void SuccessReward() = 0;
+
+ protected:
+  ~RewardReceiver() = default;
+};
+
+}  // namespace mallowby

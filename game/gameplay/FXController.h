@@ -1,0 +1,2 @@
+// Placeholder: FXController is being written.
+#pragma once

@@ -1,0 +1,1 @@
+// Placeholder: CanvasScalerByDevice is being written.

@@ -1,0 +1,2 @@
+// Placeholder: CanvasScalerByDevice is being written.
+#pragma once

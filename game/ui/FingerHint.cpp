@@ -1,0 +1,1 @@
+// Placeholder: FingerHint is being written.

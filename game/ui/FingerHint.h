@@ -1,0 +1,2 @@
+// Placeholder: FingerHint is being written.
+#pragma once

@@ -1,0 +1,1 @@
+// Placeholder: HUDController is being written.

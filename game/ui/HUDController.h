@@ -1,0 +1,2 @@
+// Placeholder: HUDController is being written.
+#pragma once

@@ -1,0 +1,1 @@
+// Placeholder: IPhoneXSafeArea is being written.

@@ -1,0 +1,2 @@
+// Placeholder: IPhoneXSafeArea is being written.
+#pragma once

@@ -1,0 +1,1 @@
+// Placeholder: LevelSelectPanel is being written.

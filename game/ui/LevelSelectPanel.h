@@ -1,0 +1,2 @@
+// Placeholder: LevelSelectPanel is being written.
+#pragma once

@@ -1,0 +1,2 @@
+// Placeholder: PressButton is being written.
+#pragma once

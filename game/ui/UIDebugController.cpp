@@ -1,0 +1,1 @@
+// Placeholder: UIDebugController is being written.

@@ -1,0 +1,2 @@
+// Placeholder: UIDebugController is being written.
+#pragma once

@@ -1,0 +1,2 @@
+// Placeholder: UIGeneralController is being written.
+#pragma once

@@ -1,0 +1,1 @@
+// Placeholder: UIIconCoinConroller is being written.

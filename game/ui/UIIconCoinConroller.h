@@ -1,0 +1,2 @@
+// Placeholder: UIIconCoinConroller is being written.
+#pragma once

@@ -1,0 +1,1 @@
+// Placeholder: UILevelSelectController is being written.

@@ -1,0 +1,2 @@
+// Placeholder: UILevelSelectController is being written.
+#pragma once

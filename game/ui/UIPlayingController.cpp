@@ -1,0 +1,1 @@
+// Placeholder: UIPlayingController is being written.

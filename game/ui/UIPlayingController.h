@@ -1,0 +1,2 @@
+// Placeholder: UIPlayingController is being written.
+#pragma once

@@ -1,0 +1,1 @@
+// Placeholder: UISettingController is being written.

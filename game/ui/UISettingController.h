@@ -1,0 +1,2 @@
+// Placeholder: UISettingController is being written.
+#pragma once

@@ -1,0 +1,2 @@
+// Placeholder: UIToggle is being written.
+#pragma once
