@@ -18,6 +18,11 @@ class Analytics {
   virtual void ContinueGame(int level) = 0;
   virtual void RetryGame(int level) = 0;
   virtual void NextGame(int level) = 0;
+  // The success popup's doubled reward.
+  virtual void TwiceCoin(int level) = 0;
+  // A size upgrade bought with coins: the new level and the price of the one after it.
+  virtual void SizeUp(int size, int cost) = 0;
+  virtual void SetPropertySize(int size) = 0;
   virtual void ABTest(const std::string& variantName) = 0;
 
  protected:

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "game/base/FloatText.h"
+#include "game/core/LevelManager.h"
 
 namespace mallowby {
 
@@ -24,6 +25,17 @@ void LogManager::LevelComplete(int level, int bonusRate, int stars) {
 void LogManager::ContinueGame(int level) { Report("level_continue level=" + std::to_string(level)); }
 void LogManager::RetryGame(int level) { Report("level_retry level=" + std::to_string(level)); }
 void LogManager::NextGame(int level) { Report("level_next level=" + std::to_string(level)); }
+// The level rides as "CurrentLevel"; the argument itself is not sent.
+void LogManager::TwiceCoin(int /*level*/) {
+  const LevelManager* levels = LevelManager::Instance();
+  Report("get_twice CurrentLevel=" + std::to_string(levels ? levels->CurrentLevel() : 0));
+}
+// Reported under the event name "remove_ad", as the dashboards already count it.
+void LogManager::SizeUp(int size, int cost) {
+  Report("remove_ad player_size=" + std::to_string(size) + " cost=" + std::to_string(cost));
+}
+// A user property, not an event: nothing is reported yet.
+void LogManager::SetPropertySize(int /*size*/) {}
 void LogManager::ABTest(const std::string& variantName) { Report("ab_test variant=" + variantName); }
 
 }  // namespace mallowby

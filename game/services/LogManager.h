@@ -20,6 +20,9 @@ class LogManager final : public Singleton<LogManager, Analytics> {
   void ContinueGame(int level) override;
   void RetryGame(int level) override;
   void NextGame(int level) override;
+  void TwiceCoin(int level) override;
+  void SizeUp(int size, int cost) override;
+  void SetPropertySize(int size) override;
   void ABTest(const std::string& variantName) override;
 };
 
