@@ -19,6 +19,8 @@ Engine::Engine(EngineOptions options) : _world(std::make_unique<World>(options.a
   _art = std::make_unique<RenderArt>(*_world);
   _haptics = options.haptics ? std::move(options.haptics) : std::make_unique<RecordingHaptics>();
   _world->Provide<Haptics>(_haptics.get());
+  _links = std::make_unique<RecordingExternalLinks>();
+  _world->Provide<ExternalLinks>(_links.get());
 }
 
 void Engine::SetHaptics(std::unique_ptr<Haptics> haptics) {
@@ -27,10 +29,17 @@ void Engine::SetHaptics(std::unique_ptr<Haptics> haptics) {
   _world->Provide<Haptics>(_haptics.get());
 }
 
+void Engine::SetExternalLinks(std::unique_ptr<ExternalLinks> links) {
+  if (!links) return;
+  _links = std::move(links);
+  _world->Provide<ExternalLinks>(_links.get());
+}
+
 Engine::~Engine() {
   // Objects go first: their OnDisable/OnDestroy may still talk to the services.
   while (!_world->LoadedScenes().empty()) _world->UnloadSceneNow(_world->LoadedScenes().back().get());
   _world->Provide<Haptics>(nullptr);
+  _world->Provide<ExternalLinks>(nullptr);
   _art.reset();
   _audio.reset();
   _ui.reset();

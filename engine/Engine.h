@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Haptics.h"
+#include "engine/core/ExternalLinks.h"
 
 namespace mb {
 
@@ -38,8 +39,11 @@ class Engine {
   AudioSystem& Audio() { return *_audio; }
   RenderArt& Art() { return *_art; }
   Haptics& GetHaptics() { return *_haptics; }
+  ExternalLinks& Links() { return *_links; }
   // Replaces the haptics (backends whose haptics need the world to exist first).
   void SetHaptics(std::unique_ptr<Haptics> haptics);
+  // Replaces the links, which record the addresses and open nothing until a backend gives its own.
+  void SetExternalLinks(std::unique_ptr<ExternalLinks> links);
 
  private:
   std::unique_ptr<World> _world;
@@ -49,6 +53,7 @@ class Engine {
   std::unique_ptr<AudioSystem> _audio;
   std::unique_ptr<RenderArt> _art;
   std::unique_ptr<Haptics> _haptics;
+  std::unique_ptr<ExternalLinks> _links;
 };
 
 }  // namespace mb

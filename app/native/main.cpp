@@ -12,6 +12,7 @@
 #include "game/core/GameSession.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/sdl/SdlAudioDevice.h"
+#include "engine/backend/sdl/SdlExternalLinks.h"
 #include "engine/backend/sdl/SdlHaptics.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Log.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
                                       std::make_unique<mb::SdlAudioDevice>(), nullptr});
   mb::World& world = engine.GetWorld();
   engine.SetHaptics(std::make_unique<mb::SdlHaptics>(world));
+  engine.SetExternalLinks(std::make_unique<mb::SdlExternalLinks>());
   mb::ApplyBuildSettings(world);
   mb::SdlBackend backend;
   mb::SdlBackendOptions backendOptions;

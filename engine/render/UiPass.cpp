@@ -89,6 +89,8 @@ bool UiPass::Upload(const UiSystem& ui) {
     if (!_textures[i]) glGenTextures(1, &_textures[i]);
     glBindTexture(GL_TEXTURE_2D, _textures[i]);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+    // Two mip levels at most: the atlas's cells keep their neighbours out of that many (SpriteAtlas).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

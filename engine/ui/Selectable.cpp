@@ -8,22 +8,7 @@
 
 namespace mb {
 
-namespace {
-template <class T>
-void DescribeSelectable(TypeBuilder<T>& t) {
-  t.Field("interactable", &Selectable::interactable);
-  t.Field("targetGraphic", &Selectable::targetGraphic);
-  t.Field("normalColor", &Selectable::normalColor);
-  t.Field("pressedColor", &Selectable::pressedColor);
-  t.Field("disabledColor", &Selectable::disabledColor);
-  t.Field("pressedScale", &Selectable::pressedScale);
-}
-}  // namespace
-
-void Button::Describe(TypeBuilder<Button>& t) {
-  DescribeSelectable(t);
-  t.Field("onClick", &Button::onClick);
-}
+void Button::Describe(TypeBuilder<Button>& t) { DescribeButton(t); }
 void Toggle::Describe(TypeBuilder<Toggle>& t) {
   DescribeSelectable(t);
   t.Field("isOn", &Toggle::_isOn);

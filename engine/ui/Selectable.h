@@ -20,6 +20,17 @@ class Selectable : public Component {
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   float pressedScale = 0.96f;  // a pressed control shrinks a little, so a tap is felt
 
+  // The fields every control shares, for the Describe of each control type.
+  template <class T>
+  static void DescribeSelectable(TypeBuilder<T>& t) {
+    t.Field("interactable", &Selectable::interactable);
+    t.Field("targetGraphic", &Selectable::targetGraphic);
+    t.Field("normalColor", &Selectable::normalColor);
+    t.Field("pressedColor", &Selectable::pressedColor);
+    t.Field("disabledColor", &Selectable::disabledColor);
+    t.Field("pressedScale", &Selectable::pressedScale);
+  }
+
   bool IsPressed() const { return _pressed; }
   // Interactable and not inside a non-interactable CanvasGroup.
   bool IsInteractable() const;
@@ -38,9 +49,16 @@ class Selectable : public Component {
   bool _scaled = false;
 };
 
-class Button final : public Selectable {
+// Open to game buttons that add to the pointer handling (a face that sinks while pressed).
+class Button : public Selectable {
  public:
   static void Describe(TypeBuilder<Button>& t);  // the scene-file fields
+  // A button's fields, for the Describe of a derived button.
+  template <class T>
+  static void DescribeButton(TypeBuilder<T>& t) {
+    DescribeSelectable(t);
+    t.Field("onClick", &Button::onClick);
+  }
 
   UiEvent onClick;
   // Clicks as a stream too (payload-free), for code that prefers reactive subscriptions.

@@ -9,6 +9,11 @@ namespace mb {
 
 namespace {
 constexpr int kAtlasSize = SpriteAtlas::kCell * SpriteAtlas::kColumns;
+// How far a sprite's UVs stand inside its cell, in atlas pixels: the UI draws the atlas minified
+// through at most two mip levels (see UiPass), and at level n a texel spans 2^n atlas pixels, so two
+// pixels keep linear filtering off the neighbour cell on every level drawn. Cells leave a margin of at
+// least that much round their shapes.
+constexpr float kUvInset = 2.0f;
 }  // namespace
 
 SpriteAtlas::SpriteAtlas() {
@@ -38,11 +43,10 @@ bool SpriteAtlas::Add(std::string_view name, const SpritePainter& painter, float
   }
   Paint(cell, painter);
   const int cx = (cell % kColumns) * kCell, cy = (cell / kColumns) * kCell;
-  // Half a pixel in, so that linear filtering never reads the neighbour cell.
   const float inv = 1.0f / kAtlasSize;
   Sprite sprite{std::string(name),
-                {(static_cast<float>(cx) + 0.5f) * inv, (static_cast<float>(cy) + 0.5f) * inv},
-                {(static_cast<float>(cx + kCell) - 0.5f) * inv, (static_cast<float>(cy + kCell) - 0.5f) * inv},
+                {(static_cast<float>(cx) + kUvInset) * inv, (static_cast<float>(cy) + kUvInset) * inv},
+                {(static_cast<float>(cx + kCell) - kUvInset) * inv, (static_cast<float>(cy + kCell) - kUvInset) * inv},
                 {kCell, kCell},
                 border};
   if (cell == static_cast<int>(_sprites.size()))

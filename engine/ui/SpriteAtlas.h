@@ -28,7 +28,7 @@ using SpritePainter = std::function<Color(Vec2 cellPixel)>;
 class SpriteAtlas {
  public:
   static constexpr int kCell = 128;
-  static constexpr int kColumns = 4;
+  static constexpr int kColumns = 8;  // 1024 x 1024 pixels, 64 sprites
   static constexpr int kCapacity = kColumns * kColumns;
 
   SpriteAtlas();  // paints the engine's shapes

@@ -34,7 +34,7 @@ float Star(Vec2 p, Vec2 centre, float radius, float innerRatio) {
   float t = Clamp01((w.x * e.x + w.y * e.y) / (e.x * e.x + e.y * e.y));
   float d = (w - e * t).Length();
   float side = e.x * w.y - e.y * w.x;
-  return side > 0 ? -d : d;
+  return side > 0 ? d : -d;  // negative inside, as every shape here
 }
 
 Color Over(Color top, Color bottom) {

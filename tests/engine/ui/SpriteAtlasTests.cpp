@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/SpritePaint.h"
 
 namespace {
 
@@ -47,6 +49,24 @@ TEST(SpriteAtlas, APaintedSpriteIsFoundByNameInItsOwnCellAndRepaintsInPlace) {
   EXPECT_EQ(Texel(atlas, *red, {0.75f, 0.25f})[3], 0);
 }
 
+// The UI draws the atlas minified through two mip levels; a texel of level 2 spans four atlas pixels
+// centred on its sample, so a sprite's UVs must stand two pixels inside its cell or a shrunken panel
+// picks up a line of its neighbour (the solid "White" cell beside "Panel" did).
+TEST(SpriteAtlas, EverySpritesUvsStandTwoPixelsInsideItsCell) {
+  mb::SpriteAtlas atlas;
+  ASSERT_TRUE(atlas.Add("Extra", [](Vec2) { return Color::White(); }));
+  const float size = static_cast<float>(atlas.Texture().width);
+  const float cell = static_cast<float>(mb::SpriteAtlas::kCell);
+  for (const mb::Sprite& s : atlas.Sprites()) {
+    SCOPED_TRACE(s.name);
+    for (const auto& [lo, hi] : {std::pair{s.uvMin.x, s.uvMax.x}, std::pair{s.uvMin.y, s.uvMax.y}}) {
+      const float start = std::floor(lo * size / cell) * cell;
+      EXPECT_GE(lo * size - start, 2.0f - 1e-3f);
+      EXPECT_LE(hi * size, start + cell - 2.0f + 1e-3f);
+    }
+  }
+}
+
 TEST(SpriteAtlas, AFullAtlasRefusesAnotherWithOneLogLineAndKeepsWhatItHas) {
   mb::MemorySink log;
   mb::ScopedLogSink scope{log};
@@ -64,3 +84,13 @@ TEST(SpriteAtlas, AFullAtlasRefusesAnotherWithOneLogLineAndKeepsWhatItHas) {
 }
 
 }  // namespace
+
+// Shapes are signed distances, negative inside: a star painted by Fill covers its middle and its
+// points and leaves the cell's corners clear.
+TEST(SpritePaint, AStarIsInsideAtItsMiddleAndPointsAndOutsideAtTheCorners) {
+  using mb::paint::Star;
+  const Vec2 c{64, 64};
+  EXPECT_LT(Star(c, c, 62, 0.48f), 0);
+  EXPECT_LT(Star(c + Vec2{0, 56}, c, 62, 0.48f), 0) << "near the top point";
+  for (Vec2 corner : {Vec2{2, 2}, Vec2{126, 2}, Vec2{2, 126}, Vec2{126, 126}}) EXPECT_GT(Star(corner, c, 62, 0.48f), 0);
+}
