@@ -1,7 +1,10 @@
 // The two sound channels.
 #include "game/core/AudioManager.h"
 
+#include <string>
+
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "engine/core/Serialization.h"
 
 namespace mallowby {
@@ -22,6 +25,11 @@ void AudioManager::Describe(mb::TypeBuilder<AudioManager>& t) {
   t.Field("audioSouceBlock", &AudioManager::_audioSouceBlock);
 }
 
+void AudioManager::Start() {
+  if (!_audioSoucePlayer) mb::Log::Error("[AudioManager] " + GetGameObject().Name() + " has no player channel source");
+  if (!_audioSouceBlock) mb::Log::Error("[AudioManager] " + GetGameObject().Name() + " has no block channel source");
+}
+
 void AudioManager::PlayOn(mb::AudioSource* source, const mb::AudioClipRef& clip) {
   if (!source) return;
   source->Stop();
@@ -33,8 +41,15 @@ void AudioManager::PlayJump() { PlayOn(_audioSoucePlayer.Get(), _jump); }
 void AudioManager::PlaySpin() { PlayOn(_audioSoucePlayer.Get(), _spin); }
 void AudioManager::PlayFall() { PlayOn(_audioSoucePlayer.Get(), {}); }
 void AudioManager::PlayLand() { PlayOn(_audioSoucePlayer.Get(), _land); }
+// A star index without a ding is a scene that lists too few: the channel falls silent rather than
+// play another star's pitch.
 void AudioManager::PlayDing(int index) {
-  if (index < 0 || static_cast<size_t>(index) >= _dings.size()) return;
+  if (index < 0 || static_cast<size_t>(index) >= _dings.size()) {
+    mb::Log::Error("[AudioManager] No ding for star index " + std::to_string(index) + " (" +
+                   std::to_string(_dings.size()) + " set)");
+    PlayFall();
+    return;
+  }
   PlayOn(_audioSoucePlayer.Get(), _dings[static_cast<size_t>(index)]);
 }
 void AudioManager::StopPlayer() { PlayOn(_audioSoucePlayer.Get(), {}); }

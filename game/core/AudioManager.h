@@ -25,7 +25,8 @@ class AudioManager final : public Singleton<AudioManager> {
   void PlaySpin();
   void PlayFall();  // only stops the channel
   void PlayLand();
-  void PlayDing(int index);  // a star of the success popup, from 0
+  // A star of the success popup, from 0; an index without a ding is logged and only stops the channel.
+  void PlayDing(int index);
   // Stops the player channel (the blob left the ground, a spin ended).
   void StopPlayer();
   // Block channel.
@@ -35,6 +36,9 @@ class AudioManager final : public Singleton<AudioManager> {
   void PlayGetKey();
   void PlayCrash();
   void PlaySuccess();
+
+  // Reports a channel the scene left without a sound source (that channel stays silent).
+  void Start() override;
 
  private:
   void PlayOn(mb::AudioSource* source, const mb::AudioClipRef& clip);

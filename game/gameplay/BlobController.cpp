@@ -14,6 +14,7 @@
 #include "game/base/TagsAndLayers.h"
 #include "game/core/GameManager.h"
 #include "game/core/ResourceManager.h"
+#include "game/core/ScreenRouter.h"
 
 namespace mallowby {
 
@@ -127,8 +128,9 @@ void BlobController::OnTriggerEnter(mb::Collider& other) {
   if (other.GetGameObject().CompareTag(tags::kPlayer)) Crash();
 }
 
-// The numeric size label that follows the blob on screen (isNum mode) comes with the play screen's
-// size labels.
-void BlobController::ShowBlobsSize() {}
+// The numeric size label that follows the blob on screen (isNum mode), kept by the HUD.
+void BlobController::ShowBlobsSize() {
+  if (auto* screens = GetWorld().Get<ScreenRouter>()) screens->ShowBlobsSize(GetTransform());
+}
 
 }  // namespace mallowby

@@ -8,6 +8,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/TweenManager.h"
+#include "game/core/AudioManager.h"
+#include "game/core/ScreenRouter.h"
 #include "game/economy/CoinManager.h"
 
 namespace mallowby {
@@ -53,10 +55,16 @@ void CoinController::OnTriggerEnter(mb::Collider&) {
   }
 }
 
-// The play screen's coin counter (each coin adds itself; a pickup flies an icon from `targetPos` to
-// the counter) comes with the play screen, the pickup sound with the sound layer.
-void CoinController::AddCoinHUD() {}
-void CoinController::PlayGetCoin() {}
-void CoinController::ShowGotCoin(mb::Vec3) {}
+// The HUD's coin flights: each coin adds its icon once when it is created, and a pickup flies it from
+// the coin's place to the coin counter.
+void CoinController::AddCoinHUD() {
+  if (auto* screens = GetWorld().Get<ScreenRouter>()) screens->AddCoinHUD();
+}
+void CoinController::PlayGetCoin() {
+  if (auto* audio = AudioManager::Instance()) audio->PlayGetCoin();
+}
+void CoinController::ShowGotCoin(mb::Vec3 targetPos) {
+  if (auto* screens = GetWorld().Get<ScreenRouter>()) screens->ShowGotCoin(targetPos);
+}
 
 }  // namespace mallowby

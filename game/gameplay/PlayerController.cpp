@@ -16,13 +16,16 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/base/GameState.h"
 #include "game/base/TagsAndLayers.h"
+#include "game/core/AudioManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/InteractionManager.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
 #include "game/core/ResourceManager.h"
+#include "game/core/ScreenRouter.h"
 #include "game/gameplay/BlobController.h"
 #include "game/gameplay/CameraController.h"
+#include "game/gameplay/FXController.h"
 #include "game/gameplay/ToonAnimator.h"
 #include "game/persistence/RemoteSettings.h"
 #include "game/persistence/SaveData.h"
@@ -45,6 +48,7 @@ void PlayerController::Start() {
 
   _toonAnimator = GetGameObject().GetComponent<ToonAnimator>();
   if (!_toonAnimator) mb::Log::Error("[PlayerController] \"" + GetGameObject().Name() + "\" has no ToonAnimator");
+  _fxController = GetGameObject().GetComponent<FXController>();
   if (mb::Camera* camera = mb::Camera::Main(GetWorld()))
     _cameraController = camera->GetGameObject().GetComponent<CameraController>();
 
@@ -220,10 +224,21 @@ void PlayerController::Land() {
   _isSpined = false;
 }
 
-// Only isNum mode labels the blobs; without it a contact shows no number.
+// Only isNum mode labels the blobs, and a contact removes the blob's label. Without it the contact
+// reports its size change (rounded, negative for an enemy) with the player's position and new size.
 void PlayerController::ContactLabel(mb::GameObject& other) {
   const auto* gm = GameManager::Instance();
-  if (gm && gm->isNum) DestroyBlobSize(other.GetTransform());
+  if (gm && gm->isNum) {
+    DestroyBlobSize(other.GetTransform());
+    return;
+  }
+  const int n = static_cast<int>(std::nearbyint(other.GetTransform().LocalScale().x));
+  if (auto* screens = GetWorld().Get<ScreenRouter>())
+    screens->ShowLevelDiff(GetTransform().Position(), other.CompareTag(tags::kEnemy) ? -n : n, _size);
+}
+
+void PlayerController::DestroyBlobSize(mb::Transform& tr) {
+  if (auto* screens = GetWorld().Get<ScreenRouter>()) screens->DestroyBlobSize(tr);
 }
 
 void PlayerController::HandleTriggerEnter(mb::Collider& other) {
@@ -346,6 +361,60 @@ void PlayerController::ChangeCharacter(const std::string& id) {
   if (auto* face = created->GetComponentInChildren<mb::FaceSprite>())
     if (auto* animator = _toonAnimator.Get()) animator->SetFaceRender(face);
   if (created->GetComponentInChildren<mb::ParticleSystem>()) SetFXWalk(*created);
+}
+
+// Effects and sounds: a player without an effects controller or a game without an audio manager
+// (a test world) simply stays without them.
+void PlayerController::SetFXWalkActive(bool enable) {
+  if (auto* fx = _fxController.Get()) fx->SetFXWalkActive(enable);
+}
+void PlayerController::SetSizeFXWalk(float size) {
+  if (auto* fx = _fxController.Get()) fx->SetSizeFXWalk(size);
+}
+void PlayerController::PlayFXLand() {
+  if (auto* fx = _fxController.Get()) fx->PlayFXLand();
+}
+void PlayerController::PlayFXCrash() {
+  if (auto* fx = _fxController.Get()) fx->PlayFXCrash();
+}
+void PlayerController::PlayFXWalk() {
+  if (auto* fx = _fxController.Get())
+    if (mb::ParticleSystem* dust = fx->FXWalk()) dust->Play();
+}
+void PlayerController::StopFXWalk() {
+  if (auto* fx = _fxController.Get())
+    if (mb::ParticleSystem* dust = fx->FXWalk()) dust->Stop();
+}
+// The new model's dust starts at the blob's size rather than at its template's.
+void PlayerController::SetFXWalk(mb::GameObject& model) {
+  auto* fx = _fxController.Get();
+  if (!fx) return;
+  fx->SetFXWalk(model.GetComponentInChildren<mb::ParticleSystem>());
+  fx->SetSizeFXWalk(_size);
+}
+void PlayerController::PlaySquash() {
+  if (auto* audio = AudioManager::Instance()) audio->PlaySquash();
+}
+void PlayerController::PlayJump() {
+  if (auto* audio = AudioManager::Instance()) audio->PlayJump();
+}
+void PlayerController::PlaySpin() {
+  if (auto* audio = AudioManager::Instance()) audio->PlaySpin();
+}
+void PlayerController::PlayLand() {
+  if (auto* audio = AudioManager::Instance()) audio->PlayLand();
+}
+void PlayerController::PlayBigger() {
+  if (auto* audio = AudioManager::Instance()) audio->PlayBigger();
+}
+void PlayerController::PlaySmaller() {
+  if (auto* audio = AudioManager::Instance()) audio->PlaySmaller();
+}
+void PlayerController::PlayCrash() {
+  if (auto* audio = AudioManager::Instance()) audio->PlayCrash();
+}
+void PlayerController::StopPlayerSound() {
+  if (auto* audio = AudioManager::Instance()) audio->StopPlayer();
 }
 
 // The tutorial director gates the touches of the first levels once it comes; until then every touch

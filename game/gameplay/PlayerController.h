@@ -29,6 +29,7 @@ namespace mallowby {
 
 class ToonAnimator;
 class CameraController;
+class FXController;
 
 class PlayerController final : public StagePlayer {
  public:
@@ -92,31 +93,33 @@ class PlayerController final : public StagePlayer {
   bool TutorialTouchDown(bool isGround);
   bool TutorialTouchUp(bool isGround);
 
-  // The walking dust (sized with the blob), the landing puff and the crash burst come with the
-  // effects layer; SetFXWalk takes the dust of a new character model.
-  void SetFXWalkActive(bool) {}
-  void SetSizeFXWalk(float) {}
-  void PlayFXLand() {}
-  void PlayFXCrash() {}
-  void PlayFXWalk() {}
-  void StopFXWalk() {}
-  void SetFXWalk(mb::GameObject&) {}
-  // The blob's sounds come with the sound layer; StopPlayerSound cuts the one playing.
-  void PlaySquash() {}
-  void PlayJump() {}
-  void PlaySpin() {}
-  void PlayLand() {}
-  void PlayBigger() {}
-  void PlaySmaller() {}
-  void PlayCrash() {}
-  void StopPlayerSound() {}
-  // Removing the touched blob's numeric size label (isNum mode) comes with the play screen's size
-  // labels.
-  void DestroyBlobSize(mb::Transform&) {}
+  // The effects controller on this object: the walking dust (sized with the blob), the landing puff
+  // and the crash burst; SetFXWalk hands it the dust of a new character model (`model`'s first
+  // particle system). Play/StopFXWalk drive the dust directly.
+  void SetFXWalkActive(bool enable);
+  void SetSizeFXWalk(float size);
+  void PlayFXLand();
+  void PlayFXCrash();
+  void PlayFXWalk();
+  void StopFXWalk();
+  void SetFXWalk(mb::GameObject& model);
+  // The blob's sounds on the audio manager's player channel (squash, jump, spin, land) and block
+  // channel (bigger, smaller, crash); StopPlayerSound cuts the player channel's sound.
+  void PlaySquash();
+  void PlayJump();
+  void PlaySpin();
+  void PlayLand();
+  void PlayBigger();
+  void PlaySmaller();
+  void PlayCrash();
+  void StopPlayerSound();
+  // Removes the touched blob's numeric size label (isNum mode), through the screen router.
+  void DestroyBlobSize(mb::Transform& tr);
 
   float _spinDuration = 2;  // scene-set, seconds
   mb::Ref<ToonAnimator> _toonAnimator;
   mb::Ref<CameraController> _cameraController;
+  mb::Ref<FXController> _fxController;
   bool _isTouching = false;
   float _power = 1.0f / 60.0f;
   float _lastPosY = 0;

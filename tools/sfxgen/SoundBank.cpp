@@ -32,7 +32,7 @@ Signal Squash() {  // a soft squelch as the blob is pressed down
   return s;
 }
 
-Signal Jump() {  // a quick springy rise
+Signal Jump() {  // a quick springy rise that wobbles as the spring lets go
   Signal s = MakeSignal(0.32);
   AddNote(s, {.length = 0.32,
               .freq = 260,
@@ -40,7 +40,9 @@ Signal Jump() {  // a quick springy rise
               .glide = 0.55,
               .wave = Wave::Triangle,
               .gain = 0.9,
-              .env = {0.006, 0.12, 0.5, 0.14}});
+              .env = {0.006, 0.12, 0.5, 0.14},
+              .vibratoRate = 14,
+              .vibratoDepth = 0.35});
   AddNote(s,
           {.length = 0.28, .freq = 520, .freqEnd = 1560, .glide = 0.6, .gain = 0.25, .env = {0.006, 0.08, 0.3, 0.12}});
   LowPass(s, 6000);
@@ -140,25 +142,25 @@ Signal Smaller() {  // a deflating minor fall: D5 Bb4 G4 D4, slower and darker t
   return s;
 }
 
-Signal Crash() {  // a soft splat: a falling noise burst over a sinking low tone
-  Signal s = MakeSignal(0.65);
-  AddNoise(s, {.length = 0.65,
+Signal Crash() {  // a dull splat: a dark noise burst over a sinking, wobbling low tone
+  Signal s = MakeSignal(0.60);
+  AddNoise(s, {.length = 0.45,
                .gain = 1.0,
-               .env = {0.003, 0.25, 0.15, 0.3},
-               .cutoff = 3500,
-               .cutoffEnd = 220,
-               .q = 0.9,
+               .env = {0.004, 0.18, 0.12, 0.2},
+               .cutoff = 1500,
+               .cutoffEnd = 160,
+               .q = 0.8,
                .seed = 77});
   AddNote(s, {.length = 0.6,
-              .freq = 200,
-              .freqEnd = 45,
+              .freq = 170,
+              .freqEnd = 42,
               .glide = 0.8,
               .wave = Wave::Triangle,
-              .gain = 0.8,
-              .env = {0.003, 0.2, 0.3, 0.2},
-              .vibratoRate = 23,
+              .gain = 0.9,
+              .env = {0.004, 0.2, 0.3, 0.22},
+              .vibratoRate = 19,
               .vibratoDepth = 0.8});
-  LowPass(s, 4000);
+  LowPass(s, 2000);
   Finish(s);
   return s;
 }
@@ -211,35 +213,35 @@ Signal Ding2() { return Ding(88); }
 Signal Ding3() { return Ding(91); }
 
 Signal Success() {  // a short fanfare: C5 E5 G5 up to a held C6 over a soft chord, with a sparkle
-  Signal s = MakeSignal(2.1);
+  Signal s = MakeSignal(1.35);
   const double lead[] = {72, 76, 79};
   for (int i = 0; i < 3; ++i)
-    AddNote(s, {.start = 0.12 * i,
-                .length = 0.13,
+    AddNote(s, {.start = 0.1 * i,
+                .length = 0.11,
                 .freq = Midi(lead[i]),
                 .wave = Wave::Square,
                 .tilt = 1.9,
                 .gain = 0.45,
                 .env = {0.004, 0.05, 0.6, 0.03}});
-  AddNote(s, {.start = 0.36,
-              .length = 1.74,
+  AddNote(s, {.start = 0.3,
+              .length = 1.05,
               .freq = Midi(84),
               .wave = Wave::Square,
               .tilt = 1.9,
               .gain = 0.45,
-              .env = {0.004, 0.5, 0.35, 0.9},
+              .env = {0.004, 0.35, 0.35, 0.55},
               .vibratoRate = 5.5,
               .vibratoDepth = 0.15});
   const double chord[] = {60, 64, 67};
   for (double c : chord)
-    AddNote(s, {.start = 0.36,
-                .length = 1.74,
+    AddNote(s, {.start = 0.3,
+                .length = 1.05,
                 .freq = Midi(c),
                 .wave = Wave::Triangle,
                 .gain = 0.22,
-                .env = {0.03, 0.6, 0.5, 1.0}});
-  AddBell(s, {.start = 0.36, .freq = Midi(96), .length = 1.2, .gain = 0.35, .brightness = 0.6});
-  AddBell(s, {.start = 0.52, .freq = Midi(100), .length = 1.0, .gain = 0.25, .brightness = 0.6});
+                .env = {0.03, 0.4, 0.5, 0.6}});
+  AddBell(s, {.start = 0.3, .freq = Midi(96), .length = 0.9, .gain = 0.35, .brightness = 0.6});
+  AddBell(s, {.start = 0.42, .freq = Midi(100), .length = 0.8, .gain = 0.25, .brightness = 0.6});
   LowPass(s, 7000);
   Finish(s);
   return s;
