@@ -20,6 +20,7 @@
 #include "game/gameplay/BonusItemController.h"
 #include "game/gameplay/CameraController.h"
 #include "game/gameplay/CoinController.h"
+#include "game/gameplay/FXController.h"
 #include "game/gameplay/GoalAreaController.h"
 #include "game/gameplay/GoalController.h"
 #include "game/gameplay/KeyController.h"
@@ -32,13 +33,26 @@
 #include "game/gameplay/ToonAnimator.h"
 #include "game/services/LogManager.h"
 #include "game/services/ServicesManager.h"
+#include "game/ui/CanvasScalerByDevice.h"
+#include "game/ui/FingerHint.h"
+#include "game/ui/HUDController.h"
+#include "game/ui/IPhoneXSafeArea.h"
+#include "game/ui/LevelSelectPanel.h"
+#include "game/ui/PressButton.h"
 #include "game/ui/UIBootingController.h"
 #include "game/ui/UIController.h"
+#include "game/ui/UIDebugController.h"
 #include "game/ui/UIFailedController.h"
+#include "game/ui/UIGeneralController.h"
+#include "game/ui/UIIconCoinConroller.h"
+#include "game/ui/UILevelSelectController.h"
 #include "game/ui/UILoadingController.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UIPlayingController.h"
+#include "game/ui/UISettingController.h"
 #include "game/ui/UIStartController.h"
 #include "game/ui/UISuccessController.h"
+#include "game/ui/UIToggle.h"
 
 namespace mallowby {
 
@@ -80,6 +94,7 @@ void AddGameTypes(mb::ComponentRegistry& registry) {
   registry.Add<BonusCoinController>("BonusCoinController");
   registry.Add<BonusController>("BonusController");
   // Gameplay: the blob's particle effects.
+  registry.Add<FXController>("FXController");
 
   // Services.
   registry.Add<LogManager>("LogManager");
@@ -91,12 +106,25 @@ void AddGameTypes(mb::ComponentRegistry& registry) {
   registry.Add<UIBootingController>("UIBootingController");
   registry.Add<UILoadingController>("UILoadingController");
   // UI: the always-present overlay, the in-run overlay and the HUD of size labels and coin icons.
+  registry.Add<UIGeneralController>("UIGeneralController");
+  registry.Add<UIPlayingController>("UIPlayingController");
+  registry.Add<FingerHint>("FingerHint");
+  registry.Add<HUDController>("HUDController");
+  registry.Add<UIIconCoinConroller>("UIIconCoinConroller");
   // UI: the popups (result, settings, debug) and their parts.
   registry.Add<UISuccessController>("UISuccessController");
   registry.Add<UIFailedController>("UIFailedController");
+  registry.Add<UISettingController>("UISettingController");
+  registry.Add<UIToggle>("UIToggle");
+  registry.Add<UIDebugController>("UIDebugController");
   // UI: layout helpers.
+  registry.Add<PressButton>("PressButton");
+  registry.Add<CanvasScalerByDevice>("CanvasScalerByDevice");
+  registry.Add<IPhoneXSafeArea>("IPhoneXSafeArea");
   // UI: the home screen and its level-select strip.
   registry.Add<UIStartController>("UIStartController");
+  registry.Add<UILevelSelectController>("UILevelSelectController");
+  registry.Add<LevelSelectPanel>("LevelSelectPanel");
 }
 
 }  // namespace

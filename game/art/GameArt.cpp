@@ -16,6 +16,65 @@ namespace {
 using mb::Color;
 using mb::Vec2;
 
+// A convex polygon of `n` corners in counter-clockwise order: the largest distance to the lines of its
+// edges, exact inside and sharp at the corners outside (subtract a radius to round them).
+float Convex(Vec2 p, const Vec2* corners, int n) {
+  float d = -1e9f;
+  for (int i = 0; i < n; ++i) {
+    const Vec2 a = corners[i], b = corners[(i + 1) % n];
+    const Vec2 edge = b - a;
+    const Vec2 outward = Vec2{edge.y, -edge.x} * (1.0f / edge.Length());
+    d = std::max(d, (p.x - a.x) * outward.x + (p.y - a.y) * outward.y);
+  }
+  return d;
+}
+
+// The icons of the screens' buttons, white to stand on a coloured button: home, retry (a circular
+// arrow), next (a chevron), the size upgrade (an arrow over a blob) and play (a triangle).
+void AddButtonIcons(mb::SpriteAtlas& atlas) {
+  using namespace mb::paint;
+  const Color white{1, 1, 1};
+  atlas.Add("Home", [&](Vec2 p) {
+    const Vec2 roof[] = {{64, 110}, {14, 66}, {114, 66}};
+    float house = Union(Convex(p, roof, 3) - 4, Box(p, {64, 42}, {32, 28}, 6));
+    house = Union(house, Box(p, {92, 92}, {7, 16}, 2));  // the chimney
+    return Fill(white, Subtract(house, Box(p, {64, 26}, {10, 16}, 5)));
+  });
+  atlas.Add("Retry", [&](Vec2 p) {
+    // A ring open at the upper right; its end at 100 degrees carries the head, pointing clockwise.
+    constexpr float kPi = 3.14159265f;
+    const Vec2 centre{64, 58};
+    const Vec2 q = p - centre;
+    const float radius = 34, half = 9;
+    const float a = std::atan2(q.y, q.x);
+    const float gapFrom = 35 * kPi / 180, gapTo = 100 * kPi / 180;
+    const Vec2 from = centre + Vec2{std::cos(gapFrom), std::sin(gapFrom)} * radius;
+    const Vec2 to = centre + Vec2{std::cos(gapTo), std::sin(gapTo)} * radius;
+    const float ring = (a > gapFrom && a < gapTo) ? std::min((p - from).Length(), (p - to).Length()) - half
+                                                  : std::fabs(q.Length() - radius) - half;
+    const Vec2 dir{std::sin(gapTo), -std::cos(gapTo)};
+    const Vec2 side{-dir.y, dir.x};
+    const Vec2 head[] = {to + dir * 22, to - dir * 4 + side * 20, to - dir * 4 - side * 20};
+    return Fill(white, Union(ring, Convex(p, head, 3) - 2));
+  });
+  atlas.Add("Next", [&](Vec2 p) {
+    return Fill(white, Union(Segment(p, {46, 104}, {88, 64}, 13), Segment(p, {88, 64}, {46, 24}, 13)));
+  });
+  atlas.Add("SizeUp", [&](Vec2 p) {
+    // The game's blob, a squat dome resting flat, with two eyes; the arrow above it.
+    const Vec2 e{(p.x - 64) / 46, (p.y - 16) / 50};
+    float blob = std::max((e.Length() - 1) * 46, -(p.y - 16));
+    blob = Subtract(blob, Union(Circle(p, {50, 38}, 5.5f), Circle(p, {78, 38}, 5.5f)));
+    float arrow = Union(Segment(p, {64, 84}, {64, 114}, 7), Segment(p, {64, 116}, {48, 100}, 7));
+    arrow = Union(arrow, Segment(p, {64, 116}, {80, 100}, 7));
+    return Fill(white, Union(blob, arrow));
+  });
+  atlas.Add("Play", [&](Vec2 p) {
+    const Vec2 triangle[] = {{48, 100}, {48, 28}, {102, 64}};
+    return Fill(white, Convex(p, triangle, 3) - 8);
+  });
+}
+
 // Icons are painted in 128-pixel cells, y up, centred on c.
 void AddIcons(mb::SpriteAtlas& atlas) {
   using namespace mb::paint;
@@ -128,7 +187,10 @@ mb::FacePixel PaintFace(mb::FaceExpression expression, Vec2 p) {
 }  // namespace
 
 void RegisterGameArt(mb::World& world) {
-  if (auto* ui = world.Get<mb::UiSystem>()) AddIcons(ui->Atlas());
+  if (auto* ui = world.Get<mb::UiSystem>()) {
+    AddIcons(ui->Atlas());
+    AddButtonIcons(ui->Atlas());
+  }
   if (auto* art = world.Get<mb::RenderArt>()) {
     art->SetMeshShapes(Shapes());
     // 256 texels across two face units keep the thinnest stroke (the smile) nine texels wide.

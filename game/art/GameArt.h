@@ -10,8 +10,8 @@ class World;
 namespace mallowby {
 
 // Icons by name for images and labels (<sprite="IconCoin">): IconCoin, IconVideoAds, StarFull,
-// StarEmpty, Lock, Finger, Gear, BackArrow. Safe to call again; a world without the engine's UI or
-// RenderArt gets what it has room for.
+// StarEmpty, Lock, Finger, Gear, BackArrow, and the buttons' Home, Retry, Next, SizeUp and Play.
+// Safe to call again; a world without the engine's UI or RenderArt gets what it has room for.
 void RegisterGameArt(mb::World& world);
 
 }  // namespace mallowby

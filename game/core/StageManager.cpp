@@ -13,6 +13,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
+#include "game/core/ScreenRouter.h"
 #include "game/persistence/SaveData.h"
 
 namespace mallowby {
@@ -111,9 +112,14 @@ void StageManager::ChangeCharacters(const std::string& id) {
   }
 }
 
-// The numeric size label over the player (isNum mode) comes with the size labels of the play screen:
-// they create it here at stage start and remove it at the end of a run.
-void StageManager::ShowPlayerSize() {}
-void StageManager::DestroyPlayerSize() {}
+// The numeric size label over the player (isNum mode): created at stage start, removed with every blob
+// label at the end of a run.
+void StageManager::ShowPlayerSize() {
+  auto* screens = GetWorld().Get<ScreenRouter>();
+  if (screens && player) screens->ShowPlayerSize(player->GetTransform());
+}
+void StageManager::DestroyPlayerSize() {
+  if (auto* screens = GetWorld().Get<ScreenRouter>()) screens->DestroyPlayerSize();
+}
 
 }  // namespace mallowby
