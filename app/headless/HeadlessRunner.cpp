@@ -1,5 +1,6 @@
 #include "app/headless/HeadlessRunner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,14 +15,18 @@
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/RecordingAudioDevice.h"
-#include "engine/camera/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/ui/UiSystem.h"
-#include "game/core/GameSession.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/GameSession.h"
+#include "game/core/LevelManager.h"
+#include "game/core/PlayManager.h"
+#include "game/ui/UIController.h"
 
 namespace mb {
 
@@ -231,16 +236,30 @@ bool RunFrames(World& world, HeadlessBackend& backend, uint64_t frames, const Ru
   return screenshotTaken;
 }
 
+void CollectShownScreens(const GameObject& g, std::vector<std::string>& out) {
+  if (!g.ActiveInHierarchy()) return;
+  if (const auto* canvas = g.GetComponent<Canvas>(); canvas && canvas->Enabled())
+    if (const auto* screen = g.GetComponent<mallowby::UIController>()) out.push_back(screen->TypeName());
+  for (const Transform* child : g.GetTransform().Children()) CollectShownScreens(child->GetGameObject(), out);
+}
+
+// The game's part of the summary: the last published play state's name, the screens shown and the
+// current level index; null (and no screens) for what a scene without the game does not have.
+void AddGameSummary(const World& world, nlohmann::json& summary) {
+  const auto* play = mallowby::PlayManager::Instance();
+  summary["state"] = play && play->HasPublished() ? nlohmann::json(mallowby::GameStateName(play->CurrentGameState()))
+                                                  : nlohmann::json(nullptr);
+  summary["screens"] = ShownScreens(world);
+  const auto* levels = mallowby::LevelManager::Instance();
+  summary["level"] = levels ? nlohmann::json(levels->CurrentLevel()) : nlohmann::json(nullptr);
+}
+
 std::string SummaryJson(Engine& engine, const RunnerOptions& options, const RunnerHooks& hooks,
                         const RunnerResult& result, const std::string& dataDir, bool screenshotTaken) {
   World& world = engine.GetWorld();
   nlohmann::json summary = {
-      {"frames", result.frames},
-      {"time", world.GetTime().time},
-      {"errors", result.errors},
-      {"warnings", result.warnings},
-      {"quit", result.quit},
-      {"dataDirectory", dataDir},
+      {"frames", result.frames},     {"time", world.GetTime().time}, {"errors", result.errors},
+      {"warnings", result.warnings}, {"quit", result.quit},          {"dataDirectory", dataDir},
   };
   if (!options.untilLog.empty()) summary["untilReached"] = result.untilReached;
   if (!options.screenshotFile.empty()) summary["screenshot"] = screenshotTaken ? nlohmann::json(options.screenshotFile) : nlohmann::json(false);
@@ -251,6 +270,7 @@ std::string SummaryJson(Engine& engine, const RunnerOptions& options, const Runn
   nlohmann::json scenes = nlohmann::json::array();
   for (const auto& s : world.LoadedScenes()) scenes.push_back(s->Name());
   summary["scenes"] = scenes;
+  AddGameSummary(world, summary);
   if (hooks.extraSummary) {
     std::vector<std::pair<std::string, std::string>> extra;
     hooks.extraSummary(world, extra);
@@ -270,6 +290,15 @@ void WriteSummary(const std::string& file, const std::string& json) {
 }
 
 }  // namespace
+
+std::vector<std::string> ShownScreens(const World& world) {
+  std::vector<GameObject*> roots;
+  world.RootObjects(roots);
+  std::vector<std::string> names;
+  for (const GameObject* root : roots) CollectShownScreens(*root, names);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // The locals below end in reverse order: the engine first, then the game session, then the
 // temporary data directory, then the log capture.

@@ -57,4 +57,8 @@ struct RunnerHooks {
 
 RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const RunnerHooks& hooks = {});
 
+// The screens a player sees: the class name of every screen (a UIController of the game) whose
+// object is active and whose canvas is enabled, sorted by name; the summary's "screens".
+std::vector<std::string> ShownScreens(const World& world);
+
 }  // namespace mb

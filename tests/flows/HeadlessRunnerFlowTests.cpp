@@ -76,6 +76,10 @@ TEST(HeadlessRunner, RunsTheDemoSceneThroughAScriptAndSummarisesIt) {
   EXPECT_EQ(summary["scenes"], nlohmann::json::array({"Demo"}));
   EXPECT_EQ(summary["dataDirectory"], dir.Str());
   EXPECT_EQ(summary["blob"], true);
+  // A scene without the game: no play state, no screens, no level.
+  EXPECT_EQ(summary.at("state"), nullptr);
+  EXPECT_EQ(summary.at("screens"), nlohmann::json::array());
+  EXPECT_EQ(summary.at("level"), nullptr);
   EXPECT_NEAR(summary["time"].get<double>(), 72.0 / 60.0, 1e-4);
 }
 

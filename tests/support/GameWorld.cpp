@@ -81,6 +81,8 @@ bool GameWorld::BootToMenu() {
   // Real time passes between frames for a fetch on its thread, which a blocking boot waits for anyway.
   const bool ok = State() == mallowby::GameState::Menu ||
                   StepUntil([this] { return State() == mallowby::GameState::Menu; }, 600, 1);
+  // The home screen shows a quarter second after the state becomes Menu.
+  StepSeconds(0.25f);
   StepFrames(2);
   return ok;
 }

@@ -3,25 +3,43 @@
 
 #include <cstdio>
 
+#include "app/common/AppSetup.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/GameSession.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
 #include "game/core/StageManager.h"
 #include "game/economy/CoinManager.h"
+#include "tools/levelbot/UiClicks.h"
 
 namespace mbbot {
 
 using mallowby::GameState;
 
+namespace {
+
+// The runner's command for the bot's finger (id 0) going down or up at `p`.
+std::string TouchCommand(bool down, mb::Vec2 p) {
+  char line[64];
+  std::snprintf(line, sizeof line, "touch-%s 0 %g %g", down ? "begin" : "end", p.x, p.y);
+  return line;
+}
+
+}  // namespace
+
 const char* ResultName(GameState result) {
   switch (result) {
-    case GameState::Success: return "Success";
-    case GameState::GameOver: return "GameOver";
-    default: return "timeout";
+    case GameState::Success:
+      return "Success";
+    case GameState::GameOver:
+      return "GameOver";
+    default:
+      return "timeout";
   }
 }
 
@@ -30,12 +48,16 @@ BotSession::BotSession(const std::string& assetDir, const std::string& dataDir) 
   eo.assetDirectory = assetDir;
   _engine = std::make_unique<mb::Engine>(std::move(eo));
   mb::World& world = World();
+  // As the headless runner sets up its world by default, so that the script replays this session.
   world.App().dataDirectory = dataDir;
   world.App().screenSize = {1080, 1920};
+  mb::ApplyBuildSettings(world);
+  world.GetRandom().Seed(1);
   _session = std::make_unique<mallowby::GameSession>(world);
   world.Scenes().SetBlockingLoads(true);
   world.Scenes().LoadSceneAsync("Boot", mb::LoadSceneMode::Single);
   _bot = std::make_unique<LevelBot>(world);
+  _bot->onTouch = [this](bool down, mb::Vec2 p) { Record(TouchCommand(down, p)); };
 }
 
 BotSession::~BotSession() {
@@ -73,19 +95,92 @@ bool BotSession::Reload(int level) {
   // As the result screens do: the loading state first, so the load's completion brings the home screen.
   if (auto* pm = mallowby::PlayManager::Instance()) pm->Loading();
   lm->LoadLevel(level);
+  return WaitForLevel(level);
+}
+
+bool BotSession::WaitForLevel(int level) {
+  auto* lm = mallowby::LevelManager::Instance();
   auto ready = [&] {
     auto* stage = mallowby::StageManager::Instance();
-    return State() == GameState::Menu && lm->CurrentLevel() == level && stage && stage->GetPlayerController();
+    return State() == GameState::Menu && lm && lm->CurrentLevel() == level && stage && stage->GetPlayerController();
   };
   for (int i = 0; i < 600 && !ready(); ++i) Step(false);
   for (int i = 0; i < 3; ++i) Step(false);
   return ready();
 }
 
+void BotSession::Record(const std::string& command) {
+  const uint64_t frame = World().GetTime().frameCount + 1;  // the frame this input is fed to
+  if (frame != _scriptFrame || _script.empty()) _script += "at " + std::to_string(frame) + "\n";
+  _scriptFrame = frame;
+  _script += command + "\n";
+}
+
+void BotSession::Touch(bool down, mb::Vec2 point) {
+  mb::World& world = World();
+  world.GetInput().BeginFrame();
+  if (down)
+    world.GetInput().TouchBegin(0, point);
+  else
+    world.GetInput().TouchEnd(0, point);
+  Record(TouchCommand(down, point));
+  world.Step(kStep);
+}
+
+bool BotSession::Click(const std::string& path, std::string& error) {
+  mb::World& world = World();
+  // The point is found again for the release, as the runner's click does.
+  for (const bool down : {true, false}) {
+    mb::GameObject* g = world.FindByPath(path);
+    mb::Vec2 p;
+    if (!g || !_engine->Ui().ScreenPointOf(*g, p)) {
+      error = "\"" + path + "\" is not on a shown screen";
+      return false;
+    }
+    world.GetInput().BeginFrame();
+    if (down)
+      world.GetInput().MouseDown(p);
+    else
+      world.GetInput().MouseUp(p);
+    if (down) Record("click " + path);
+    world.Step(kStep);
+  }
+  return true;
+}
+
+bool BotSession::Next(std::string& error) {
+  auto* lm = mallowby::LevelManager::Instance();
+  if (!lm || State() != GameState::Success) {
+    error = std::string("Next needs a success, the state is ") + mallowby::GameStateName(State());
+    return false;
+  }
+  if (!World().FindByPath(kNextButton)) {
+    error = std::string("the success popup has no Next button (") + kNextButton + ")";
+    return false;
+  }
+  if (!WaitUntilClickable(*_engine, kNextButton, static_cast<int>(5 / kStep), [this] { Step(false); })) {
+    error = std::string(kNextButton) + " did not become clickable within 5 s";
+    return false;
+  }
+  const int count = static_cast<int>(lm->SceneNames().size());
+  const int next = count > 0 ? (lm->CurrentLevel() + 1) % count : 0;
+  if (!Click(kNextButton, error)) return false;
+  if (State() != GameState::Loading) {
+    error = std::string("clicking ") + kNextButton + " left the state at " + mallowby::GameStateName(State());
+    return false;
+  }
+  if (!WaitForLevel(next)) {
+    error = "level " + std::to_string(next) + " did not reach its home screen after Next";
+    return false;
+  }
+  return true;
+}
+
 void BotSession::Shot(const char* name) {
   if (_shotDir.empty()) return;
   const std::string path = _shotDir + "/" + name + ".png";
-  if (!mb::RenderOffscreenPng(World(), 540, 960, path)) std::fprintf(stderr, "levelbot: no screenshot %s\n", path.c_str());
+  if (!mb::RenderOffscreenPng(World(), 540, 960, path))
+    std::fprintf(stderr, "levelbot: no screenshot %s\n", path.c_str());
 }
 
 RunResult BotSession::Play(float maxSeconds, bool play) {
@@ -96,12 +191,10 @@ RunResult BotSession::Play(float maxSeconds, bool play) {
   _bot->drive = play;
   Shot("home");
   mb::World& world = World();
-  world.GetInput().BeginFrame();
-  world.GetInput().TouchBegin(0, LevelBot::kTouchPoint);
-  world.Step(kStep);
-  world.GetInput().BeginFrame();
-  world.GetInput().TouchEnd(0, LevelBot::kTouchPoint);
-  world.Step(kStep);
+  // As a player waits for a closing popup to leave the middle of the screen before tapping there.
+  for (int i = 0; i < 180 && _engine->Ui().Raycast(LevelBot::kTouchPoint); ++i) Step(false);
+  Touch(true, LevelBot::kTouchPoint);
+  Touch(false, LevelBot::kTouchPoint);
   const int maxFrames = static_cast<int>(maxSeconds / kStep + 0.5f);
   int frames = 1;
   int jumpShot = -1, spinShot = -1, goalShot = -1;  // frames at which to take them, once
@@ -120,8 +213,11 @@ RunResult BotSession::Play(float maxSeconds, bool play) {
     if (frames == spinShot) Shot("spin");
     if (frames == goalShot) Shot("goal");
   }
-  world.GetInput().BeginFrame();
-  _bot->Release(world.GetInput());
+  if (_bot->FingerDown()) {  // lifted in a frame of its own, as a player's finger and a replay lift it
+    world.GetInput().BeginFrame();
+    _bot->Release(world.GetInput());
+    world.Step(kStep);
+  }
   r.seconds = static_cast<float>(frames) * kStep;
   const GameState end = State();
   r.result = end == GameState::Success || end == GameState::GameOver ? end : GameState::Playing;

@@ -1,11 +1,17 @@
 // A headless game session driven by the level bot: the engine with the built assets, the game set up
-// and booted from "Boot" into the home screen, a level picked, and one run played to its end.
+// and booted from "Boot" into the home screen, a level picked, one run played to its end, and the
+// success popup's Next button pressed as a player presses it, so a session plays level after level.
+//
+// Every input the session gives is also written down as a script of the headless runner
+// (mallowby-headless --script), frame by frame, so a session can be replayed there: the session
+// steps its world as the runner does (same screen, seed, time step and build settings' flags).
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/core/Math.h"
 #include "game/base/GameState.h"
 #include "game/core/GameSession.h"
 #include "tools/levelbot/LevelBot.h"
@@ -30,6 +36,8 @@ const char* ResultName(mallowby::GameState result);
 class BotSession {
  public:
   static constexpr float kStep = 1.0f / 60.0f;
+  // The success popup's button that leads to the next level.
+  static constexpr const char* kNextButton = "SuccessPopup/Panel/NextButton";
 
   // `assetDir`: the built assets; `dataDir`: the save directory (kept by the caller).
   BotSession(const std::string& assetDir, const std::string& dataDir);
@@ -50,15 +58,31 @@ class BotSession {
   // Taps to start and plays until the run ends or `maxSeconds` of game time ran. With `play`
   // false the bot only starts the run and then keeps its finger off the screen.
   RunResult Play(float maxSeconds = 60, bool play = true);
+  // After a success: waits until the success popup's Next button has popped in, clicks it and waits
+  // for the next level's home screen. False with `error` saying what went wrong (no such button, it
+  // never became clickable, the click changed nothing, the next level did not load).
+  bool Next(std::string& error);
+  // Clicks the UI element at `path` with the mouse (pressed in one frame, released in the next, at
+  // its centre as the runner's `click` does); false with `error` when it is not on a shown screen.
+  bool Click(const std::string& path, std::string& error);
   mallowby::GameState State() const;
   // With a directory set, Play saves PNG screenshots there: the home framing (home.png), the top of
   // the first jump (jump.png), the first spin (spin.png) and the goal area (goal.png).
   void SetScreenshotDir(std::string dir) { _shotDir = std::move(dir); }
   // Prints the bot's decisions and the player's landings and size changes to stdout.
   void SetTrace(bool on) { _bot->trace = on; }
+  // The session's input so far as a script of the headless runner: "at FRAME" lines, each followed
+  // by the commands fed before that frame. A level loaded by PickLevel or Reload is not input, so
+  // only a session that goes from level to level by Next replays.
+  const std::string& Script() const { return _script; }
 
  private:
   void Shot(const char* name);
+  // Appends a command to the script at the frame about to be stepped.
+  void Record(const std::string& command);
+  void Touch(bool down, mb::Vec2 point);
+  // Steps until level `level` is loaded, current and shown on the home screen.
+  bool WaitForLevel(int level);
 
   // The session ends after the engine, whose objects may save as they go.
   std::unique_ptr<mallowby::GameSession> _session;
@@ -66,6 +90,8 @@ class BotSession {
 
   std::unique_ptr<LevelBot> _bot;
   std::string _shotDir;
+  std::string _script;
+  uint64_t _scriptFrame = 0;  // the frame of the script's last "at" line
 };
 
 }  // namespace mbbot

@@ -45,6 +45,8 @@ void LevelBot::Reset() {
   _wasGrounded = true;
   _lastSize = 0;
   _lastPickups = -1;
+  _targetX = _lastX = _lastY = 0;
+  _jumps = _spins = 0;
 }
 
 void LevelBot::GatherGround() {
@@ -114,12 +116,14 @@ bool LevelBot::EnemyAhead(const mallowby::PlayerController& pc, float x) const {
 void LevelBot::Press(mb::Input& input) {
   if (_down || !drive) return;
   input.TouchBegin(kFinger, kTouchPoint);
+  if (onTouch) onTouch(true, kTouchPoint);
   _down = true;
 }
 
 void LevelBot::Lift(mb::Input& input) {
   if (!_down) return;
   input.TouchEnd(kFinger, kTouchPoint);
+  if (onTouch) onTouch(false, kTouchPoint);
   _down = false;
 }
 

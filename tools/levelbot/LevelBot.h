@@ -6,6 +6,7 @@
 // reproducible.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -30,7 +31,8 @@ class LevelBot {
 
   explicit LevelBot(mb::World& world) : _world(world) {}
 
-  // Forgets the course; the next Think gathers the ground volumes of the level now loaded.
+  // Forgets the course and the run's counts; the next Think gathers the ground volumes of the level
+  // now loaded.
   void Reset();
   // Feeds this frame's touch. Call once per frame before the world steps, during a run.
   void Think(mb::Input& input);
@@ -39,8 +41,11 @@ class LevelBot {
 
   bool trace = false;  // print each decision and landing to stdout
   bool drive = true;   // false: watch (and trace) only, never touch
+  // Told of every touch the bot gives, as it gives it (down, then the point), for a session's record.
+  std::function<void(bool, mb::Vec2)> onTouch;
 
   bool FingerDown() const { return _down; }
+  // Since the last Reset.
   int Jumps() const { return _jumps; }
   int Spins() const { return _spins; }
 

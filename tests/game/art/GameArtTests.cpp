@@ -45,6 +45,37 @@ TEST(GameArt, TheBootedGameHasEverySpriteItsAssetsName) {
   for (const std::string& name : names) EXPECT_NE(atlas.Find(name), nullptr) << name;
 }
 
+TEST(GameArt, TheButtonIconsAreWhiteShapesEachOfItsOwn) {
+  mbtest::GameWorld game;
+  const mb::SpriteAtlas& atlas = game.World().Get<mb::UiSystem>()->Atlas();
+  const mb::UiTexture& t = atlas.Texture();
+  std::set<std::string> looks;
+  for (const char* name : {"Home", "Retry", "Next", "SizeUp", "Play"}) {
+    SCOPED_TRACE(name);
+    const mb::Sprite* s = atlas.Find(name);
+    ASSERT_NE(s, nullptr);
+    const int x0 = static_cast<int>(s->uvMin.x * static_cast<float>(t.width));
+    const int y0 = static_cast<int>(s->uvMin.y * static_cast<float>(t.height));
+    int covered = 0, tinted = 0;
+    std::string look;
+    for (int y = 0; y < mb::SpriteAtlas::kCell; ++y)
+      for (int x = 0; x < mb::SpriteAtlas::kCell; ++x) {
+        const uint8_t* p =
+            &t.rgba[(static_cast<size_t>(y0 + y) * static_cast<size_t>(t.width) + static_cast<size_t>(x0 + x)) * 4];
+        const bool in = p[3] > 128;
+        covered += in;
+        tinted += in && (p[0] < 250 || p[1] < 250 || p[2] < 250);
+        look += in ? '#' : '.';
+      }
+    const int area = mb::SpriteAtlas::kCell * mb::SpriteAtlas::kCell;
+    EXPECT_GT(covered, area / 8) << "a shape that reads at button size";
+    EXPECT_LT(covered, area * 2 / 3) << "with room around it";
+    EXPECT_EQ(tinted, 0) << "white, so that an image's colour tints it";
+    looks.insert(look);
+  }
+  EXPECT_EQ(looks.size(), 5u);
+}
+
 TEST(GameArt, EveryExpressionHasItsOwnFaceOfInkBlushAndForTheOpenEyesAGlint) {
   mbtest::GameWorld game;
   const mb::FaceSheet& faces = mb::RenderArt::Of(game.World()).Faces();

@@ -90,6 +90,7 @@ TEST(Play, AReleaseStartsARunOnlyOnTheHomeScreen) {
   }
   EXPECT_EQ(log.RunsStarted(), 1u);
   pm->Home();
+  game.StepSeconds(1);  // the failed popup's closing slide leaves the middle of the screen
   game.Tap(kOutside);
   EXPECT_EQ(log.RunsStarted(), 2u);
 }
@@ -99,10 +100,11 @@ TEST(Play, AClickOrATouchOnAHomeButtonStartsNoRunButATapOutsideDoes) {
   GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
   StateLog log;
-  auto* button = game.World().FindByPath("HomeScreen/SettingsButton")->GetComponent<mb::Button>();
+  // Without coins the size-up button only refreshes its labels: it opens nothing over the screen.
+  auto* button = game.World().FindByPath("HomeScreen/SizeUpButton")->GetComponent<mb::Button>();
   int clicks = 0;
   button->onClick.AddListener([&](bool) { ++clicks; });
-  const mb::Vec2 onButton = game.ScreenPointOf("HomeScreen/SettingsButton");
+  const mb::Vec2 onButton = game.ScreenPointOf("HomeScreen/SizeUpButton");
 
   game.Click(onButton);
   game.Tap(onButton, 3);

@@ -75,6 +75,45 @@ TEST(LevelRun, TheBotReachesTheGoalOfEveryBuiltInLevelWithin60Seconds) {
   }
 }
 
+// One session, as a player goes from level to level: each run to the goal, then the success
+// popup's Next button to the next level's home screen.
+TEST(LevelRun, OneSessionPlaysEveryLevelInTurnThroughTheSuccessPopupsNextButton) {
+  DataDir dir;
+  BotSession game(MB_BUILD_DIR "/assets", dir.Str());
+  ASSERT_TRUE(game.BootToMenu());
+  auto* lm = mallowby::LevelManager::Instance();
+  const int count = static_cast<int>(lm->SceneNames().size());
+  ASSERT_GE(count, 3);
+  std::string error;
+  EXPECT_FALSE(game.Next(error)) << "no success to go on from";
+  EXPECT_NE(error.find("Menu"), std::string::npos) << error;
+  for (int level = 0; level < count; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    ASSERT_EQ(lm->CurrentLevel(), level);
+    const RunResult r = game.Play(60);
+    ASSERT_EQ(mbbot::ResultName(r.result), std::string("Success"));
+    EXPECT_GT(r.jumps, 0) << "counted for this run alone";
+    ASSERT_TRUE(game.Next(error)) << error;
+  }
+  EXPECT_EQ(lm->CurrentLevel(), 0) << "after the last level the first comes round again";
+  for (int level = 0; level < count; ++level) EXPECT_TRUE(lm->DataList()[level].isCleared) << level;
+}
+
+TEST(LevelRun, NextWithoutItsButtonFailsWithAClearError) {
+  DataDir dir;
+  BotSession game(MB_BUILD_DIR "/assets", dir.Str());
+  ASSERT_TRUE(game.BootToMenu());
+  ASSERT_EQ(game.Play(60).result, GameState::Success);
+  mb::GameObject* next = game.World().FindByPath(BotSession::kNextButton);
+  ASSERT_TRUE(next);
+  game.World().Destroy(next);
+  game.Step(false);
+  std::string error;
+  EXPECT_FALSE(game.Next(error));
+  EXPECT_NE(error.find(BotSession::kNextButton), std::string::npos) << error;
+  EXPECT_EQ(game.State(), GameState::Success);
+}
+
 TEST(LevelRun, ASecondWorseRunKeepsTheRecordsMaximaAndTheBalanceKeepsItsPickups) {
   DataDir dir;
   BotSession game(MB_BUILD_DIR "/assets", dir.Str());
