@@ -24,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "game/core/GameManager.h"
 #include "game/core/GameSession.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
@@ -108,11 +109,18 @@ class GameRun {
   }
 
   // Boots into the home screen of the course level; false (and the reason) when it does not get there.
-  bool ToCourseMenu(std::string& why) {
+  // `labels`: the course's blobs and the player carry their size labels (the start-up manager's
+  // isNum), set before the course loads so that every blob asks for one.
+  bool ToCourseMenu(std::string& why, bool labels = false) {
     if (!StepUntil([this] { return State() == mallowby::GameState::Menu; }, 600)) return Fail(why, "no home screen");
     auto* lm = mallowby::LevelManager::Instance();
     if (!lm) return Fail(why, "no level manager");
-    if (lm->CurrentLevel() != kCourseLevel) {
+    if (labels) {
+      auto* gm = mallowby::GameManager::Instance();
+      if (!gm) return Fail(why, "no game manager");
+      gm->isNum = true;
+    }
+    if (lm->CurrentLevel() != kCourseLevel || labels) {
       lm->LoadLevel(kCourseLevel);
       if (!StepUntil([this] { return World().FindScene(kCourseScene) && !World().Scenes().HasPending(); }, 600))
         return Fail(why, "the course did not load");
@@ -123,8 +131,8 @@ class GameRun {
   }
 
   // A release on the home screen starts the run; the start-up settles before measuring.
-  bool StartRun(std::string& why) {
-    if (!ToCourseMenu(why)) return false;
+  bool StartRun(std::string& why, bool labels = false) {
+    if (!ToCourseMenu(why, labels)) return false;
     Tap(kOutside);
     if (State() != mallowby::GameState::Playing) return Fail(why, "the release started no run");
     for (int i = 0; i < kWarmUpFrames; ++i) Step();
@@ -194,6 +202,19 @@ void BM_CourseFrame(benchmark::State& state) {
   MeasureRun(state, run);
 }
 BENCHMARK(BM_CourseFrame)->UseManualTime()->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
+
+// The same run with a size label over the player and every blob, placed each frame, and the coins'
+// flights to the counter: labels, flights and the counter add no allocations in steady state.
+void BM_CourseFrameWithLabels(benchmark::State& state) {
+  GameRun run;
+  std::string why;
+  if (!run.StartRun(why, true)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  MeasureRun(state, run);
+}
+BENCHMARK(BM_CourseFrameWithLabels)->UseManualTime()->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
 
 // The course scene with its course pieces and blobs repeated `copies` times along x, one course
 // length apart, and the goal moved to the end of the last copy. Names get a suffix per copy so that
