@@ -115,17 +115,10 @@ void UIPopupController::ShowPop() {
   auto* tw = GetWorld().Get<mb::TweenManager>();
   if (!tw) {  // a world without tweens shows the end of the opening
     if (mb::Transform* panel = TransformOf(_popup)) panel->SetLocalScale(mb::Vec3::One());
-    if (_bgScreen) _bgScreen->color = {0, 0, 0, kDimmerAlpha};
-    for (const auto& button : _buttons)
-      if (button) button->GetTransform().SetLocalScale(mb::Vec3::One());
+    EndOpeningAtOnce();
     return;
   }
-  mb::Sequence seq = tw->Sequence().SetLink(*this);
-  if (_bgScreen) {
-    seq.Append(FadeDimmer(*tw, _bgScreen, kDimmerAlpha, kDimmerFade));
-  } else {
-    seq.AppendInterval(kDimmerFade);
-  }
+  mb::Sequence seq = OpeningWithDimmer(*tw);
   if (mb::Transform* panel = TransformOf(_popup)) {
     seq.Append(tw->LocalScale(*panel, kPopOvershoot, kPopSwell).SetEase(mb::Ease::OutCubic));
     seq.Append(tw->LocalScale(*panel, 1.0f, kPopSettle).SetEase(mb::Ease::InOutCubic));
@@ -142,23 +135,32 @@ void UIPopupController::ShowSlide() {
   auto* tw = GetWorld().Get<mb::TweenManager>();
   if (!tw) {
     if (_popup) SetPlace(*_popup, _firstPos);
-    if (_bgScreen) _bgScreen->color = {0, 0, 0, kDimmerAlpha};
-    for (const auto& button : _buttons)
-      if (button) button->GetTransform().SetLocalScale(mb::Vec3::One());
+    EndOpeningAtOnce();
     return;
   }
-  mb::Sequence seq = tw->Sequence().SetLink(*this);
-  if (_bgScreen) {
-    seq.Append(FadeDimmer(*tw, _bgScreen, kDimmerAlpha, kDimmerFade));
-  } else {
-    seq.AppendInterval(kDimmerFade);
-  }
+  mb::Sequence seq = OpeningWithDimmer(*tw);
   if (_popup) {
     seq.Append(MovePanel(*tw, _firstPos, kSlideRise).SetEase(mb::Ease::OutCubic));
   } else {
     seq.AppendInterval(kSlideRise);
   }
   seq.OnComplete([this] { RevealButtons(); });
+}
+
+mb::Sequence UIPopupController::OpeningWithDimmer(mb::TweenManager& tw) {
+  mb::Sequence seq = tw.Sequence().SetLink(*this);
+  if (_bgScreen) {
+    seq.Append(FadeDimmer(tw, _bgScreen, kDimmerAlpha, kDimmerFade));
+  } else {
+    seq.AppendInterval(kDimmerFade);
+  }
+  return seq;
+}
+
+void UIPopupController::EndOpeningAtOnce() {
+  if (_bgScreen) _bgScreen->color = {0, 0, 0, kDimmerAlpha};
+  for (const auto& button : _buttons)
+    if (button) button->GetTransform().SetLocalScale(mb::Vec3::One());
 }
 
 void UIPopupController::RevealButtons() {

@@ -18,6 +18,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"  // complete for DescribePopup's field of the dimmer
 #include "game/ui/UIController.h"
@@ -76,6 +77,10 @@ class UIPopupController : public UIController {
   void CatchPointer(bool catches);
   // The panel, the dimmer and the buttons as an opening leaves them before its sequence starts.
   void PrepareOpening();
+  // Both openings' sequence, begun with the dimmer's fade to black (or its length without a dimmer).
+  mb::Sequence OpeningWithDimmer(mb::TweenManager& tw);
+  // Where an opening ends, at once (a world without tweens).
+  void EndOpeningAtOnce();
   // The last step of both openings.
   void RevealButtons();
   // The panel's place (see the banner) to `place`; the panel must exist.

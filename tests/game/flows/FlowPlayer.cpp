@@ -2,6 +2,7 @@
 #include "tests/game/flows/FlowPlayer.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "app/headless/HeadlessRunner.h"
 #include "engine/ui/UiSystem.h"
@@ -52,6 +53,14 @@ bool WaitForHome(GameWorld& game, int maxFrames) {
   const bool ok = game.StepUntil(ready, maxFrames);
   game.Step();  // the level's objects start in the frame after its load completed
   return ok;
+}
+
+mallowby::GameOptions InterstitialEveryRun(const TempDir& dir) {
+  const std::string file = dir.File("remote.json");
+  std::ofstream(file) << R"({"interstitial_span_sec": 0, "interstitial_start_level": 0})";
+  mallowby::GameOptions options;
+  options.remoteConfigOverride = file;
+  return options;
 }
 
 }  // namespace mbtest

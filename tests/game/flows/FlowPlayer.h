@@ -31,4 +31,8 @@ bool Shows(GameWorld& game, const std::string& screen);
 // get there within `maxFrames`.
 bool WaitForHome(GameWorld& game, int maxFrames = 600);
 
+// Game options under which every end of a run is due an interstitial, from level 0 on (remote
+// settings written into `dir`).
+mallowby::GameOptions InterstitialEveryRun(const TempDir& dir);
+
 }  // namespace mbtest

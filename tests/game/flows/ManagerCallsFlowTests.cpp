@@ -13,6 +13,7 @@
 #include "game/core/PlayManager.h"
 #include "game/economy/CoinManager.h"
 #include "game/persistence/SaveData.h"
+#include "tests/game/flows/FlowPlayer.h"
 #include "tests/support/GameWorld.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 using mallowby::GameState;
 using mallowby::PlayManager;
 using mbtest::GameWorld;
+using mbtest::InterstitialEveryRun;
 using mbtest::TempDir;
 
 constexpr mb::Vec2 kOutside{540, 700};
@@ -35,15 +37,6 @@ testing::AssertionResult InOrder(const mb::MemorySink& log, size_t from, std::in
     ++at;
   }
   return testing::AssertionSuccess();
-}
-
-// Every end of a run is due an interstitial, from level 0 on.
-mallowby::GameOptions InterstitialEveryRun(const TempDir& dir) {
-  const std::string file = dir.File("remote.json");
-  std::ofstream(file) << R"({"interstitial_span_sec": 0, "interstitial_start_level": 0})";
-  mallowby::GameOptions options;
-  options.remoteConfigOverride = file;
-  return options;
 }
 
 TEST(ManagerCalls, TheBootStartsTheServicesThenReportsTheExperiment) {

@@ -29,6 +29,7 @@ using mallowby::PlayManager;
 using mallowby::StageManager;
 using mbtest::ClickWhenShown;
 using mbtest::GameWorld;
+using mbtest::InterstitialEveryRun;
 using mbtest::PlayRun;
 using mbtest::Shows;
 using mbtest::TempDir;
@@ -194,15 +195,6 @@ TEST(ResultLoop, AContinueAfterTheAdvertisementGoesOnFromWhereTheRunFailedAtTheS
   EXPECT_GT(PlayerX(), failedAt + 1) << "the blob walks on";
   EXPECT_FALSE(Shows(game, "UIFailedController"));
   EXPECT_TRUE(Shows(game, "UIPlayingController"));
-}
-
-// Every end of a run is due an interstitial, from level 0 on.
-mallowby::GameOptions InterstitialEveryRun(const TempDir& dir) {
-  const std::string file = dir.File("remote.json");
-  std::ofstream(file) << R"({"interstitial_span_sec": 0, "interstitial_start_level": 0})";
-  mallowby::GameOptions options;
-  options.remoteConfigOverride = file;
-  return options;
 }
 
 TEST(ResultLoop, TheBackKeyDuringARunGoesHomeAndReloadsTheLevelWithoutAnInterstitial) {
