@@ -23,6 +23,19 @@ class Analytics {
   // A size upgrade bought with coins: the new level and the price of the one after it.
   virtual void SizeUp(int size, int cost) = 0;
   virtual void SetPropertySize(int size) = 0;
+  // The character screen and the roulette.
+  virtual void EarnCoin() = 0;
+  virtual void GotCoin(int currency) = 0;
+  virtual void PlayGacha(int currency) = 0;
+  virtual void SelectCharacter(const std::string& id) = 0;
+  virtual void SetPropertyCharacter(const std::string& id) = 0;
+  virtual void ShowRoulette() = 0;
+  virtual void SpinRoulette(int counter) = 0;
+  // Advertisements: every request to show one, an opening, a granted reward. `placementId` is the
+  // placement's name ("EarnCoin"); an empty one is left out of the event.
+  virtual void AdOffer(bool rewarded, const std::string& placementId) = 0;
+  virtual void AdStart(bool rewarded, const std::string& placementId) = 0;
+  virtual void AdComplete(bool rewarded, const std::string& placementId) = 0;
   virtual void ABTest(const std::string& variantName) = 0;
 
  protected:

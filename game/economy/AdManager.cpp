@@ -33,6 +33,16 @@ void AdManager::RegisterFailedPopup(mb::Component& popup, RewardReceiver& receiv
   _uiFailedController = {mb::Ref<mb::Component>(&popup), &receiver};
 }
 
+void AdManager::RegisterCharacterSelect(mb::Component& screen, EarnCoinScreen& receiver) {
+  _uiCharacterSelectScreen = mb::Ref<mb::Component>(&screen);
+  _uiCharacterSelectController = &receiver;
+}
+
+void AdManager::RegisterRoulette(mb::Component& screen, RouletteScreen& receiver) {
+  _uiRouletteScreen = mb::Ref<mb::Component>(&screen);
+  _uiRouletteController = &receiver;
+}
+
 void AdManager::GrantReward(AdName name) {
   const Registered* target = name == AdName::ExtraCoins ? &_uiSuccessController
                              : name == AdName::GameOver ? &_uiFailedController

@@ -26,6 +26,10 @@ class AdManager final : public Singleton<AdManager, AdPlacements> {
   // The result popups register themselves here just before asking for their advertisement.
   void RegisterSuccessPopup(mb::Component& popup, RewardReceiver& receiver);
   void RegisterFailedPopup(mb::Component& popup, RewardReceiver& receiver);
+  void RegisterCharacterSelect(mb::Component& screen, EarnCoinScreen& receiver);
+  void RegisterRoulette(mb::Component& screen, RouletteScreen& receiver);
+  // Whether the earn-coins placement has an advertisement ready.
+  bool LoadedEarnCoinRewardAd() const { return _loadedEarnCoinRewardAd; }
   // A rewarded advertisement granted its reward: ExtraCoins pays the success popup, GameOver the
   // failed popup (when the one registered still exists); other placements pay nothing here.
   void GrantReward(AdName name);
@@ -38,6 +42,11 @@ class AdManager final : public Singleton<AdManager, AdPlacements> {
   int _requests[6] = {};
   Registered _uiSuccessController;
   Registered _uiFailedController;
+  mb::Ref<mb::Component> _uiCharacterSelectScreen;
+  EarnCoinScreen* _uiCharacterSelectController = nullptr;
+  mb::Ref<mb::Component> _uiRouletteScreen;
+  RouletteScreen* _uiRouletteController = nullptr;
+  bool _loadedEarnCoinRewardAd = false;
 };
 
 }  // namespace mallowby

@@ -14,4 +14,23 @@ class RewardReceiver {
   ~RewardReceiver() = default;
 };
 
+// The character screen: paid by the earn-coins advertisement and told when it has loaded or failed.
+class EarnCoinScreen : public RewardReceiver {
+ public:
+  virtual void SuccessLoadAd() = 0;
+  virtual void FailLoadAd() = 0;
+
+ protected:
+  ~EarnCoinScreen() = default;
+};
+
+// The roulette: its spin is the reward of its advertisement.
+class RouletteScreen {
+ public:
+  virtual void SpinRoulette() = 0;
+
+ protected:
+  ~RouletteScreen() = default;
+};
+
 }  // namespace mallowby

@@ -36,6 +36,25 @@ void LogManager::SizeUp(int size, int cost) {
 }
 // A user property, not an event: nothing is reported yet.
 void LogManager::SetPropertySize(int /*size*/) {}
+void LogManager::EarnCoin() { Report("earn_coin"); }
+void LogManager::GotCoin(int /*currency*/) { Report("got_coin"); }
+void LogManager::PlayGacha(int /*currency*/) { Report("play_gacha"); }
+void LogManager::SelectCharacter(const std::string& /*id*/) { Report("select_character"); }
+void LogManager::SetPropertyCharacter(const std::string& /*id*/) {}
+void LogManager::ShowRoulette() { Report("show_roulette"); }
+void LogManager::SpinRoulette(int counter) { Report("spin_roulette roulette_counter=" + std::to_string(counter)); }
+namespace {
+std::string AdLine(const char* event, bool rewarded, const std::string& placementId) {
+  std::string line = std::string(event) + " rewarded=" + (rewarded ? "true" : "false") + " network=test";
+  if (!placementId.empty()) line += " placement_id=" + placementId;
+  return line;
+}
+}  // namespace
+void LogManager::AdOffer(bool rewarded, const std::string& placementId) { Report(AdLine("ad_offer", rewarded, placementId)); }
+void LogManager::AdStart(bool rewarded, const std::string& placementId) { Report(AdLine("ad_start", rewarded, placementId)); }
+void LogManager::AdComplete(bool rewarded, const std::string& placementId) {
+  Report(AdLine("ad_complete", rewarded, placementId));
+}
 void LogManager::ABTest(const std::string& variantName) { Report("ab_test variant=" + variantName); }
 
 }  // namespace mallowby

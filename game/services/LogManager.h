@@ -23,6 +23,16 @@ class LogManager final : public Singleton<LogManager, Analytics> {
   void TwiceCoin(int level) override;
   void SizeUp(int size, int cost) override;
   void SetPropertySize(int size) override;
+  void EarnCoin() override;
+  void GotCoin(int currency) override;
+  void PlayGacha(int currency) override;
+  void SelectCharacter(const std::string& id) override;
+  void SetPropertyCharacter(const std::string& id) override;
+  void ShowRoulette() override;
+  void SpinRoulette(int counter) override;
+  void AdOffer(bool rewarded, const std::string& placementId) override;
+  void AdStart(bool rewarded, const std::string& placementId) override;
+  void AdComplete(bool rewarded, const std::string& placementId) override;
   void ABTest(const std::string& variantName) override;
 };
 
