@@ -28,6 +28,7 @@
 #include "game/gameplay/PlayerController.h"
 #include "game/gameplay/RayCollider.h"
 #include "game/gameplay/StarController.h"
+#include "game/platform/TestAdNetwork.h"
 #include "game/gameplay/StepController.h"
 #include "game/gameplay/StopSignController.h"
 #include "game/gameplay/ToonAnimator.h"
@@ -49,6 +50,10 @@
 #include "game/ui/UILoadingController.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIPlayingController.h"
+#include "game/ui/UIRouletteController.h"
+#include "game/ui/UICharacterSelectController.h"
+#include "game/ui/SelectableCharacter.h"
+#include "game/ui/PageScrollRect.h"
 #include "game/ui/UISettingController.h"
 #include "game/ui/UIStartController.h"
 #include "game/ui/UISuccessController.h"
@@ -96,9 +101,13 @@ void AddGameTypes(mb::ComponentRegistry& registry) {
   // Gameplay: the blob's particle effects.
   registry.Add<FXController>("FXController");
 
+  // Platform: the built-in test advertising network.
+  registry.Add<TestAdNetwork>("TestAdNetwork");
+
   // Services.
   registry.Add<LogManager>("LogManager");
   registry.Add<ServicesManager>("ServicesManager");
+  registry.Add<IDFA>("IDFA");
 
   // UI: the screens and the manager that switches them.
   registry.Add<UIManager>("UIManager");
@@ -125,6 +134,12 @@ void AddGameTypes(mb::ComponentRegistry& registry) {
   registry.Add<UIStartController>("UIStartController");
   registry.Add<UILevelSelectController>("UILevelSelectController");
   registry.Add<LevelSelectPanel>("LevelSelectPanel");
+  // UI: the roulette.
+  registry.Add<UIRouletteController>("UIRouletteController");
+  // UI: the character collection and its strip.
+  registry.Add<UICharacterSelectController>("UICharacterSelectController");
+  registry.Add<SelectableCharacter>("SelectableCharacter");
+  registry.Add<PageScrollRect>("PageScrollRect");
 }
 
 }  // namespace

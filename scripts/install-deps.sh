@@ -14,6 +14,7 @@ packages=(
   clang clang-tidy libclang-rt-14-dev
   libtweeny-dev libbox2d-dev
   python3
+  libnotify4
 )
 
 missing=()

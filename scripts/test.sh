@@ -8,5 +8,16 @@ cd "$(dirname "$0")/.."
 ./scripts/check-names.sh
 (cd "${MB_BUILD_DIR:-build}" && ctest --output-on-failure -j "${MB_JOBS:-$(nproc)}" --timeout 600)
 
+# Races: the queue's (and the advertising clients') thread tests under ThreadSanitizer, in their own
+# clang build (configure preset "tsan", build/tsan, only those tests' targets). Any report fails.
+if command -v clang++ >/dev/null 2>&1 && [ -f "$(clang++ -print-file-name=libclang_rt.tsan-x86_64.a)" ]; then
+  [ -f build/tsan/CMakeCache.txt ] || cmake --preset tsan >/dev/null
+  cmake --build --preset tsan -j "${MB_JOBS:-$(nproc)}"
+  TSAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=66:${TSAN_OPTIONS:-}" \
+    build/tsan/tests/game/ads/game_ads_concurrency_tests --gtest_brief=1
+else
+  echo "[tsan] clang++ with ThreadSanitizer (clang, libclang-rt-14-dev) is not installed: race tests skipped"
+fi
+
 # Fuzzing: every fuzz target for 20 s from its seeds (its own clang build in build/fuzz); a crash fails.
 ./scripts/fuzz.sh --time 20

@@ -26,6 +26,7 @@
 #include "game/core/GameSession.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
+#include "game/services/ServicesManager.h"
 #include "game/ui/UIController.h"
 
 namespace mb {
@@ -252,6 +253,11 @@ void AddGameSummary(const World& world, nlohmann::json& summary) {
   summary["screens"] = ShownScreens(world);
   const auto* levels = mallowby::LevelManager::Instance();
   summary["level"] = levels ? nlohmann::json(levels->CurrentLevel()) : nlohmann::json(nullptr);
+  nlohmann::json reminders = nlohmann::json::array();
+  if (auto* services = mallowby::ServicesManager::Instance(); services && services->Notifications())
+    for (const auto& n : services->Notifications()->Pending())
+      reminders.push_back({{"title", n.title}, {"body", n.text}, {"fireTime", n.fireTime}, {"channel", n.channel}});
+  summary["reminders"] = reminders;
 }
 
 std::string SummaryJson(Engine& engine, const RunnerOptions& options, const RunnerHooks& hooks,

@@ -8,6 +8,7 @@
 
 #include "app/common/AppSetup.h"
 #include "app/common/ArgReader.h"
+#include "app/native/LibnotifyNotifier.h"
 #include "engine/Engine.h"
 #include "game/core/GameSession.h"
 #include "engine/backend/Backend.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
 
   // The game session outlives the engine: the world's objects may still save through it as they go.
   std::optional<mallowby::GameSession> session;
+  // Outlives the world that reaches it.
+  std::optional<mbapp::LibnotifyNotifier> notifier;
   // The engine before the window: the backend (and its renderer) goes first at exit, while the world
   // it draws still exists; the world's objects then go while the sound device still plays.
   mb::Engine engine(mb::EngineOptions{mb::FindAssetDirectory(options.assetDirectory, argv[0]),
@@ -111,6 +114,8 @@ int main(int argc, char** argv) {
   engine.SetHaptics(std::make_unique<mb::SdlHaptics>(world));
   engine.SetExternalLinks(std::make_unique<mb::SdlExternalLinks>());
   mb::ApplyBuildSettings(world);
+  notifier.emplace(world.App().product);
+  world.Provide<mallowby::DesktopNotifier>(&*notifier);
   mb::SdlBackend backend;
   mb::SdlBackendOptions backendOptions;
   backendOptions.window.title = world.App().product;

@@ -129,6 +129,48 @@ void AddIcons(mb::SpriteAtlas& atlas) {
   });
 }
 
+// The roulette's pieces: the pointer (a rounded wedge pointing down into the wheel, white-rimmed),
+// the flare behind the wheel (eight soft rays, unchanged by a quarter turn), a blob per character
+// in its colour for the prizes, and a pale one for the character zone.
+void AddRouletteArt(mb::SpriteAtlas& atlas) {
+  using namespace mb::paint;
+  const Color white{1, 1, 1}, pink{0.94f, 0.42f, 0.61f};
+  atlas.Add("RoulettePointer", [&](Vec2 p) {
+    const Vec2 wedge[] = {{64, 14}, {112, 104}, {16, 104}};
+    const float outer = Union(Convex(p, wedge, 3) - 8, Circle(p, {64, 96}, 22));
+    const float inner = Union(Convex(p, wedge, 3) + 2, Circle(p, {64, 96}, 12));
+    return Over(Fill(pink, inner), Fill(white, outer));
+  });
+  atlas.Add("RouletteFlare", [&](Vec2 p) {
+    const Vec2 q = p - Vec2{64, 64};
+    const float r = q.Length();
+    const float a = std::atan2(q.y, q.x);
+    const float ray = std::pow(mb::Clamp01(std::cos(a * 8) * 0.5f + 0.5f), 3.0f);
+    const float fade = mb::Clamp01(1 - r / 62);
+    const float glow = mb::Clamp01(1 - r / 40) * 0.6f;
+    return Color{1, 1, 1, mb::Clamp01((ray * 0.8f + glow) * fade)};
+  });
+  auto blob = [](Vec2 p, Color body, bool face) {
+    const Vec2 e{(p.x - 64) / 54, (p.y - 18) / 60};
+    const float shape = std::max((e.Length() - 1) * 54, -(p.y - 18));
+    Color c = Over(Fill(body, shape + 0), Fill(Color{0.42f, 0.31f, 0.53f}, shape - 5));
+    if (!face) return c;
+    const Color eye{0.25f, 0.22f, 0.32f};
+    c = Over(Fill(eye, Union(Circle(p, {46, 50}, 7), Circle(p, {82, 50}, 7))), c);
+    c = Over(Fill(Color{1, 1, 1, 0.6f}, Circle(p, {40, 70}, 8)), c);
+    return c;
+  };
+  const struct {
+    const char* name;
+    Color body;
+  } characters[] = {{"BlobMallow", {1.0f, 0.62f, 0.77f}}, {"BlobMint", {0.56f, 0.89f, 0.72f}},
+                    {"BlobSunny", {1.0f, 0.84f, 0.42f}},  {"BlobBerry", {0.77f, 0.61f, 1.0f}},
+                    {"BlobSky", {0.55f, 0.80f, 1.0f}},    {"BlobCocoa", {0.79f, 0.61f, 0.45f}}};
+  for (const auto& ch : characters) atlas.Add(ch.name, [&](Vec2 p) { return blob(p, ch.body, true); });
+  // The character zone's marker: a pale blob whose colour is still to be won.
+  atlas.Add("BlobMystery", [&](Vec2 p) { return blob(p, Color{0.96f, 0.94f, 1.0f}, true); });
+}
+
 // The coin: a raised rim, a bevel and a recessed centre. The blob: widest low down, over a base that
 // sags flat like jelly resting on the ground.
 mb::MeshShapes Shapes() {
@@ -190,6 +232,7 @@ void RegisterGameArt(mb::World& world) {
   if (auto* ui = world.Get<mb::UiSystem>()) {
     AddIcons(ui->Atlas());
     AddButtonIcons(ui->Atlas());
+    AddRouletteArt(ui->Atlas());
   }
   if (auto* art = world.Get<mb::RenderArt>()) {
     art->SetMeshShapes(Shapes());

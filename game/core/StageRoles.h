@@ -26,6 +26,8 @@ class StagePlayer : public mb::Component {
   // Back to the start with the current size (the caller walks it again).
   virtual void SetFirstPos() = 0;
   virtual void IncreaseSize(float sizeDiff) = 0;
+  // Dresses the player as character `id` (a character taken into use outside the stage).
+  virtual void ChangeCharacter(const std::string& id) = 0;
 };
 
 // On the main camera's object.

@@ -50,7 +50,7 @@ class PlayerController final : public StagePlayer {
   void SetFirstPos() override;
   void IncreaseSize(float sizeDiff) override;
   // Replaces the character model by the catalogue's player model for `id`.
-  void ChangeCharacter(const std::string& id);
+  void ChangeCharacter(const std::string& id) override;
   // Squash on the ground, spin once per airborne phase.
   void TouchDownAction();
   // Jump after a squash, fall during a spin, otherwise nothing.

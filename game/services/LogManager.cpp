@@ -1,60 +1,129 @@
-// Analytics reports as log lines.
+// Analytics reports: events of the analytics client, and a log line each.
 #include "game/services/LogManager.h"
 
+#include <filesystem>
+
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "game/base/FloatText.h"
 #include "game/core/LevelManager.h"
 
 namespace mallowby {
 
 namespace {
-void Report(const std::string& line) { mb::Log::Info("[Analytics] " + line); }
+std::function<void(AnalyticsClientOptions&)>& TestAdjust() {
+  static std::function<void(AnalyticsClientOptions&)> adjust;
+  return adjust;
+}
+int CurrentLevel() {
+  const LevelManager* levels = LevelManager::Instance();
+  return levels ? levels->CurrentLevel() : 0;
+}
 }  // namespace
 
-void LogManager::GameStart() { Report("game_start"); }
-void LogManager::TutorialStart() { Report("tutorial_start"); }
-void LogManager::TutorialComplete() { Report("tutorial_complete"); }
-void LogManager::LevelStart(int level) { Report("level_start level=" + std::to_string(level)); }
+void LogManager::SetClientOptionsForTesting(std::function<void(AnalyticsClientOptions&)> adjust) {
+  TestAdjust() = std::move(adjust);
+}
+
+void LogManager::Awake() {
+  Singleton::Awake();
+  if (Instance() != this) return;
+  namespace fs = std::filesystem;
+  const mb::AppInfo& app = GetWorld().App();
+  AnalyticsClientOptions options;
+  if (!app.dataDirectory.empty()) options.queueFile = (fs::path(app.dataDirectory) / kQueueFile).string();
+  if (!app.assetDirectory.empty()) {
+    mb::Settings settings;
+    std::string error;
+    // A missing build file is already reported by the game's setup.
+    if (settings.LoadFile((fs::path(app.assetDirectory) / "settings" / "build.json").string(), error))
+      options.collectorUrl = settings.GetString("analyticsCollectorUrl", "");
+  }
+  if (TestAdjust()) TestAdjust()(options);
+  _client = std::make_unique<AnalyticsClient>(std::move(options));
+}
+
+// What is queued reaches the disk before the app may be killed in the background.
+void LogManager::OnApplicationPause(bool paused) {
+  if (paused && _client) _client->Flush();
+}
+void LogManager::OnApplicationQuit() {
+  if (_client) _client->Shutdown();
+}
+void LogManager::OnDestroy() {
+  _client.reset();
+  Singleton::OnDestroy();
+}
+
+void LogManager::Send(const char* name, AnalyticsParams params, const std::string& logLine) {
+  mb::Log::Info("[Analytics] " + logLine);
+  if (_client) _client->Send(name, std::move(params));
+}
+
+void LogManager::SendAd(const char* name, bool rewarded, const std::string& placementId) {
+  AnalyticsParams params{{"rewarded", rewarded}, {"network", std::string(kAdNetwork)}};
+  std::string line = std::string(name) + " rewarded=" + (rewarded ? "true" : "false") + " network=" + kAdNetwork;
+  if (!placementId.empty()) {
+    params.emplace_back("placement_id", placementId);
+    line += " placement_id=" + placementId;
+  }
+  Send(name, std::move(params), line);
+}
+
+void LogManager::GameStart() { Send("game_start", {}, "game_start"); }
+void LogManager::TutorialStart() { Send("tutorial_start", {}, "tutorial_start"); }
+void LogManager::TutorialComplete() { Send("tutorial_complete", {}, "tutorial_complete"); }
+void LogManager::LevelStart(int level) {
+  Send("level_start", {{"level_index", level}}, "level_start level=" + std::to_string(level));
+}
 void LogManager::LevelFail(int level, float progress) {
-  Report("level_fail level=" + std::to_string(level) + " progress=" + FormatStoredFloat(progress));
+  Send("level_fail", {{"level_index", level}, {"progress_rate", progress}},
+       "level_fail level=" + std::to_string(level) + " progress=" + FormatStoredFloat(progress));
 }
 void LogManager::LevelComplete(int level, int bonusRate, int stars) {
-  Report("level_complete level=" + std::to_string(level) + " bonus=" + std::to_string(bonusRate) +
-         " stars=" + std::to_string(stars));
+  Send("level_complete", {{"level_index", level}, {"bonus_rate", bonusRate}, {"Star", stars}},
+       "level_complete level=" + std::to_string(level) + " bonus=" + std::to_string(bonusRate) +
+           " stars=" + std::to_string(stars));
 }
-void LogManager::ContinueGame(int level) { Report("level_continue level=" + std::to_string(level)); }
-void LogManager::RetryGame(int level) { Report("level_retry level=" + std::to_string(level)); }
-void LogManager::NextGame(int level) { Report("level_next level=" + std::to_string(level)); }
+void LogManager::ContinueGame(int level) {
+  Send("level_continue", {{"CurrentLevel", level}}, "level_continue level=" + std::to_string(level));
+}
+// The level that is current when the popup retries; the argument is not sent.
+void LogManager::RetryGame(int level) {
+  Send("level_retry", {{"CurrentLevel", CurrentLevel()}}, "level_retry level=" + std::to_string(level));
+}
+// Called once the next level is current: `level` is the new one.
+void LogManager::NextGame(int level) {
+  Send("next", {{"CurrentLevel", level}}, "level_next level=" + std::to_string(level));
+}
 // The level rides as "CurrentLevel"; the argument itself is not sent.
 void LogManager::TwiceCoin(int /*level*/) {
-  const LevelManager* levels = LevelManager::Instance();
-  Report("get_twice CurrentLevel=" + std::to_string(levels ? levels->CurrentLevel() : 0));
+  const int current = CurrentLevel();
+  Send("get_twice", {{"CurrentLevel", current}}, "get_twice CurrentLevel=" + std::to_string(current));
 }
 // Reported under the event name "remove_ad", as the dashboards already count it.
 void LogManager::SizeUp(int size, int cost) {
-  Report("remove_ad player_size=" + std::to_string(size) + " cost=" + std::to_string(cost));
+  Send("remove_ad", {{"player_size", size}, {"cost", cost}},
+       "remove_ad player_size=" + std::to_string(size) + " cost=" + std::to_string(cost));
 }
-// A user property, not an event: nothing is reported yet.
+// A user property, not an event: nothing is reported.
 void LogManager::SetPropertySize(int /*size*/) {}
-void LogManager::EarnCoin() { Report("earn_coin"); }
-void LogManager::GotCoin(int /*currency*/) { Report("got_coin"); }
-void LogManager::PlayGacha(int /*currency*/) { Report("play_gacha"); }
-void LogManager::SelectCharacter(const std::string& /*id*/) { Report("select_character"); }
+void LogManager::EarnCoin() { Send("earn_coin", {}, "earn_coin"); }
+void LogManager::GotCoin(int /*currency*/) { Send("got_coin", {}, "got_coin"); }
+void LogManager::PlayGacha(int /*currency*/) { Send("play_gacha", {}, "play_gacha"); }
+void LogManager::SelectCharacter(const std::string& /*id*/) { Send("select_character", {}, "select_character"); }
 void LogManager::SetPropertyCharacter(const std::string& /*id*/) {}
-void LogManager::ShowRoulette() { Report("show_roulette"); }
-void LogManager::SpinRoulette(int counter) { Report("spin_roulette roulette_counter=" + std::to_string(counter)); }
-namespace {
-std::string AdLine(const char* event, bool rewarded, const std::string& placementId) {
-  std::string line = std::string(event) + " rewarded=" + (rewarded ? "true" : "false") + " network=test";
-  if (!placementId.empty()) line += " placement_id=" + placementId;
-  return line;
+void LogManager::ShowRoulette() { Send("show_roulette", {}, "show_roulette"); }
+void LogManager::SpinRoulette(int counter) {
+  Send("spin_roulette", {{"roulette_counter", counter}}, "spin_roulette roulette_counter=" + std::to_string(counter));
 }
-}  // namespace
-void LogManager::AdOffer(bool rewarded, const std::string& placementId) { Report(AdLine("ad_offer", rewarded, placementId)); }
-void LogManager::AdStart(bool rewarded, const std::string& placementId) { Report(AdLine("ad_start", rewarded, placementId)); }
+void LogManager::AdOffer(bool rewarded, const std::string& placementId) { SendAd("ad_offer", rewarded, placementId); }
+void LogManager::AdStart(bool rewarded, const std::string& placementId) { SendAd("ad_start", rewarded, placementId); }
 void LogManager::AdComplete(bool rewarded, const std::string& placementId) {
-  Report(AdLine("ad_complete", rewarded, placementId));
+  SendAd("ad_complete", rewarded, placementId);
 }
-void LogManager::ABTest(const std::string& variantName) { Report("ab_test variant=" + variantName); }
+void LogManager::ABTest(const std::string& variantName) {
+  Send("ab_test", {{"test_variant_name", variantName}}, "ab_test variant=" + variantName);
+}
 
 }  // namespace mallowby

@@ -1,16 +1,34 @@
-// The analytics reports of the game. Until the analytics sink lands, each report is a log line
-// "[Analytics] <event> <parameters>".
+// The analytics reports of the game. Each report becomes one event of the analytics client (a line
+// of the queue file "analytics-queue.jsonl" in the data directory, posted to the build settings'
+// "analyticsCollectorUrl" when one is set) and one log line "[Analytics] <call> <arguments>".
+//
+// The standard events carry "level_index" (level events) or "rewarded", "network" and
+// "placement_id" (advertisement events, the id left out when empty) first, then their own
+// parameters; custom events carry theirs in a fixed order. Event names and keys are the dashboards':
+// "Star" and "CurrentLevel" are capitalised, and a size upgrade is counted as "remove_ad".
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "game/base/Singleton.h"
 #include "game/core/Analytics.h"
+#include "game/platform/AnalyticsClient.h"
 
 namespace mallowby {
 
 class LogManager final : public Singleton<LogManager, Analytics> {
  public:
+  static constexpr const char* kQueueFile = "analytics-queue.jsonl";
+  // How the advertising network is named in the advertisement events.
+  static constexpr const char* kAdNetwork = "test";
+
+  void Awake() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+  void OnDestroy() override;
+
   void GameStart() override;
   void TutorialStart() override;
   void TutorialComplete() override;
@@ -34,6 +52,17 @@ class LogManager final : public Singleton<LogManager, Analytics> {
   void AdStart(bool rewarded, const std::string& placementId) override;
   void AdComplete(bool rewarded, const std::string& placementId) override;
   void ABTest(const std::string& variantName) override;
+
+  // The session's client; null before Awake and after the session ended.
+  AnalyticsClient* Client() { return _client.get(); }
+  // Tests: adjusts the options of every client made afterwards (collector, back-off); empty resets.
+  static void SetClientOptionsForTesting(std::function<void(AnalyticsClientOptions&)> adjust);
+
+ private:
+  void Send(const char* name, AnalyticsParams params, const std::string& logLine);
+  void SendAd(const char* name, bool rewarded, const std::string& placementId);
+
+  std::unique_ptr<AnalyticsClient> _client;
 };
 
 }  // namespace mallowby

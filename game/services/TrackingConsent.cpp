@@ -1,4 +1,4 @@
-// Tracking consent stand-in.
+// Tracking consent on a platform without a consent prompt.
 #include "game/services/TrackingConsent.h"
 
 #include "engine/core/Log.h"
@@ -9,8 +9,8 @@ namespace mallowby {
 void TrackingConsent::Request() { mb::Log::Info("[Tracking] Request tracking consent"); }
 
 void TrackingConsent::ActivateAdvertiserTracking() {
-  mb::Log::Info("[Tracking] Activate advertiser tracking");
   SaveData::SetInt("RequestedATE", 1);
+  mb::Log::Info("[Tracking] Activate advertiser tracking");
 }
 
 }  // namespace mallowby

@@ -1,14 +1,16 @@
-// The tracking-consent request and the advertiser-tracking flag. No platform prompt exists on the
-// desktop and in the browser; the calls log what they would do and keep the stored flag.
+// The two places where a build for a platform with a tracking-consent prompt would ask for it. This
+// platform has none: each writes the platform's notice, and the first run of the installation is
+// remembered under the stored flag "RequestedATE".
 #pragma once
 
 namespace mallowby {
 
 class TrackingConsent {
  public:
-  // Asks the platform for tracking consent (a prompt on the phone platforms that have one).
+  // At every start-up.
   static void Request();
-  // Enables advertiser tracking for attribution and stores 1 under "RequestedATE".
+  // At the first run start of the installation (while "RequestedATE" is 0): stores 1 under
+  // "RequestedATE", then writes the notice.
   static void ActivateAdvertiserTracking();
 };
 

@@ -43,10 +43,12 @@ TEST(ManagerCalls, TheBootStartsTheServicesThenReportsTheExperiment) {
   TempDir dir;
   GameWorld game(dir.Str());
   ASSERT_TRUE(game.BootToMenu());
-  EXPECT_TRUE(InOrder(
-      game.Log(), 0,
-      {"[Attribution] Initialise the social SDK", "[Attribution] Report the app activation",
-       "[Tracking] Request tracking consent", "[Reminder] Cancel pending reminders", "[Analytics] ab_test variant="}));
+  EXPECT_TRUE(InOrder(game.Log(), 0,
+                      {"[Attribution] Initialise the social SDK", "[Tracking] Request tracking consent",
+                       "[Reminder] Cancel pending reminders", "[Analytics] ab_test variant="}));
+  // The SDK answers a frame or two after it was asked.
+  EXPECT_TRUE(
+      InOrder(game.Log(), 0, {"[Attribution] Initialise the social SDK", "[Attribution] Report the app activation"}));
   EXPECT_TRUE(game.Log().Contains("[Analytics] game_start"));
   EXPECT_EQ(game.Log().CountContaining("[GameManager] No ServicesManager"), 0u);
 }

@@ -1,0 +1,426 @@
+#include "game/platform/AnalyticsClient.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "game/platform/AtomicFile.h"
+
+namespace mallowby {
+
+namespace {
+
+std::once_flag gCurlInit;
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string NewSessionId() {
+  std::random_device device;
+  std::mt19937_64 rng((static_cast<uint64_t>(device()) << 32) ^ device() ^ static_cast<uint64_t>(NowMs()));
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id(32, '0');
+  for (char& c : id) c = kHex[rng() & 15];
+  return id;
+}
+
+// A float as the shortest decimal that reads back as the same float, so 0.3f is sent as 0.3 rather
+// than as the double nearest to the float.
+double ShortestDouble(float f) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, f);
+  if (ec != std::errc()) return static_cast<double>(f);
+  *end = '\0';
+  return std::strtod(buf, nullptr);
+}
+
+bool IsEventLine(const std::string& line) {
+  const auto j = nlohmann::json::parse(line, nullptr, false);
+  return j.is_object() && j.contains("name") && j["name"].is_string() && j.contains("seq") &&
+         j["seq"].is_number_unsigned() && j.contains("session") && j["session"].is_string();
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+size_t Discard(char* /*data*/, size_t size, size_t count, void* /*user*/) { return size * count; }
+
+// The post in flight ends at the shutdown's deadline; what it carried stays in the file.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return SteadyMs() >= static_cast<std::atomic<int64_t>*>(user)->load() ? 1 : 0;
+}
+
+}  // namespace
+
+AnalyticsClient::AnalyticsClient(AnalyticsClientOptions options)
+    : _options(std::move(options)), _session(NewSessionId()) {
+  if (_options.queueFile.empty()) {
+    mb::Log::Info("[Analytics] No data directory: events are not kept");
+  } else {
+    Recover();
+    _fd = ::open(_options.queueFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (_fd < 0)
+      mb::Log::Error("[Analytics] Cannot open " + _options.queueFile + ": " + std::strerror(errno) +
+                     "; events are not kept");
+  }
+  _writer = std::thread([this] { WriterLoop(); });
+  if (!_options.collectorUrl.empty() && _fd >= 0) {
+    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    _sender = std::thread([this] { SenderLoop(); });
+  }
+}
+
+AnalyticsClient::~AnalyticsClient() { Shutdown(); }
+
+std::string AnalyticsClient::EncodeLine(const std::string& name, const AnalyticsParams& params, int64_t timeMs,
+                                        const std::string& session, uint64_t seq) {
+  nlohmann::ordered_json p = nlohmann::ordered_json::object();
+  for (const auto& entry : params) {
+    // A structured binding cannot be captured by the lambda in C++20 on every compiler we build with.
+    const std::string& key = entry.first;
+    std::visit(
+        [&](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, float>) p[key] = ShortestDouble(v);
+          else p[key] = v;
+        },
+        entry.second);
+  }
+  nlohmann::ordered_json line = nlohmann::ordered_json::object();
+  line["name"] = name;
+  line["params"] = std::move(p);
+  line["time"] = timeMs;
+  line["session"] = session;
+  line["seq"] = seq;
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void AnalyticsClient::Send(std::string name, AnalyticsParams params) {
+  {
+    std::lock_guard lock(_queueMutex);
+    if (_stopping) return;
+    _queue.push_back(Pending{std::move(name), std::move(params), NowMs(), _nextSeq++});
+  }
+  _queueCv.notify_one();
+}
+
+void AnalyticsClient::Flush() {
+  std::unique_lock lock(_queueMutex);
+  if (_stopping) return;
+  const uint64_t ticket = ++_syncRequested;
+  _queueCv.notify_one();
+  _queueCv.wait(lock, [&] { return _syncDone >= ticket || _stopped; });
+}
+
+void AnalyticsClient::Shutdown() {
+  {
+    std::lock_guard lock(_queueMutex);
+    if (_stopping) return;
+    _stopping = true;
+  }
+  _queueCv.notify_all();
+  if (_writer.joinable()) _writer.join();
+  if (_sender.joinable()) {
+    {
+      std::lock_guard lock(_sendMutex);
+      _sendStop = true;
+      _sendWork = true;
+      _sendDeadlineMs = SteadyMs() + _options.shutdownDeliveryMs;
+      _abortAtMs = _sendDeadlineMs;
+    }
+    _sendCv.notify_all();
+    _sender.join();
+  }
+  std::lock_guard lock(_fileMutex);
+  if (_fd >= 0) ::close(_fd);
+  _fd = -1;
+}
+
+bool AnalyticsClient::WaitUntilDelivered(int timeoutMs) {
+  const int64_t end = SteadyMs() + timeoutMs;
+  for (;;) {
+    bool empty = false;
+    {
+      std::scoped_lock lock(_queueMutex, _fileMutex);
+      empty = _queue.empty() && _fileLines == 0;
+    }
+    if (empty) return true;
+    if (SteadyMs() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// At start: the file as the last session left it. A kill may have torn the last line; a foreign or
+// damaged file may hold lines that are not events. Both are dropped, so that no batch is refused for
+// ever because of one bad line.
+void AnalyticsClient::Recover() {
+  std::string text, error;
+  const ReadStatus status = ReadWholeFile(_options.queueFile, 64u << 20, text, error);
+  if (status == ReadStatus::Missing) return;
+  if (status != ReadStatus::Ok) {
+    mb::Log::Error("[Analytics] Cannot read " + _options.queueFile + ": " + error + "; it is started afresh");
+    std::string ignored;
+    WriteFileAtomically(_options.queueFile, "", "", ignored);
+    return;
+  }
+  std::vector<std::string> lines;
+  size_t bad = 0;
+  bool torn = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      torn = true;
+      break;
+    }
+    std::string line = text.substr(start, end - start);
+    if (IsEventLine(line)) lines.push_back(std::move(line));
+    else if (!line.empty()) ++bad;
+    start = end + 1;
+  }
+  if (torn) mb::Log::Warning("[Analytics] Skipped a torn event at the end of " + _options.queueFile);
+  if (bad > 0)
+    mb::Log::Warning("[Analytics] Skipped " + std::to_string(bad) + " lines of " + _options.queueFile +
+                     " that are not events");
+  std::lock_guard lock(_fileMutex);
+  if (torn || bad > 0) RewriteLocked(lines);
+  else {
+    _fileBytes = text.size();
+    _fileLines = lines.size();
+  }
+}
+
+void AnalyticsClient::WriterLoop() {
+  std::unique_lock lock(_queueMutex);
+  for (;;) {
+    _queueCv.wait(lock, [&] { return !_queue.empty() || _syncRequested > _syncDone || _stopping; });
+    std::vector<Pending> batch;
+    batch.swap(_queue);
+    const uint64_t ticket = _syncRequested;
+    const bool stopping = _stopping;
+    const bool syncNow = ticket > _syncDone || stopping;
+    lock.unlock();
+
+    std::string text;
+    for (const Pending& e : batch) {
+      text += EncodeLine(e.name, e.params, e.timeMs, _session, e.seq);
+      text += '\n';
+    }
+    {
+      std::lock_guard fileLock(_fileMutex);
+      if (!batch.empty()) AppendLocked(text, batch.size());
+      if (syncNow && _fd >= 0 && _unsynced > 0) {
+        ::fdatasync(_fd);
+        _unsynced = 0;
+      }
+    }
+    if (!batch.empty()) {
+      {
+        std::lock_guard sendLock(_sendMutex);
+        _sendWork = true;
+      }
+      _sendCv.notify_all();
+    }
+
+    lock.lock();
+    _syncDone = std::max(_syncDone, ticket);
+    _queueCv.notify_all();
+    if (stopping && _queue.empty()) break;
+  }
+  _stopped = true;
+  _queueCv.notify_all();
+}
+
+void AnalyticsClient::AppendLocked(const std::string& lines, size_t count) {
+  if (_fd < 0) return;
+  if (!WriteAll(_fd, lines)) {
+    mb::Log::Error("[Analytics] Cannot append to " + _options.queueFile + ": " + std::strerror(errno) + "; " +
+                   std::to_string(count) + " events are lost");
+    return;
+  }
+  _fileBytes += lines.size();
+  _fileLines += count;
+  _unsynced += static_cast<int>(count);
+  if (_unsynced >= _options.syncEvery) {
+    ::fdatasync(_fd);
+    _unsynced = 0;
+  }
+  CapLocked();
+}
+
+// Past the cap the oldest lines go, down to three quarters of it, so the file is not rewritten on
+// every event once it is full.
+void AnalyticsClient::CapLocked() {
+  if (_fileBytes <= _options.maxQueueBytes) return;
+  std::vector<std::string> lines = ReadLinesLocked();
+  const size_t target = _options.maxQueueBytes / 4 * 3;
+  size_t bytes = 0;
+  for (const auto& l : lines) bytes += l.size() + 1;
+  size_t drop = 0;
+  while (drop < lines.size() && bytes > target) bytes -= lines[drop++].size() + 1;
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(drop));
+  RewriteLocked(lines);
+  mb::Log::Warning("[Analytics] The queue passed " + std::to_string(_options.maxQueueBytes) + " bytes: dropped the " +
+                   std::to_string(drop) + " oldest events");
+}
+
+std::vector<std::string> AnalyticsClient::ReadLinesLocked() {
+  std::string text, error;
+  std::vector<std::string> lines;
+  if (ReadWholeFile(_options.queueFile, 64u << 20, text, error) != ReadStatus::Ok) return lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    if (end == std::string::npos) break;  // never written by us: appends are whole lines under this lock
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+void AnalyticsClient::RewriteLocked(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) {
+    text += l;
+    text += '\n';
+  }
+  std::string error;
+  if (!WriteFileAtomically(_options.queueFile, text, "", error)) {
+    mb::Log::Error("[Analytics] Cannot rewrite " + _options.queueFile + ": " + error);
+    return;
+  }
+  if (_fd >= 0) {
+    ::close(_fd);
+    _fd = ::open(_options.queueFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  }
+  _fileBytes = text.size();
+  _fileLines = lines.size();
+  _unsynced = 0;
+}
+
+bool AnalyticsClient::Post(const std::string& body, std::string& error) {
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    error = "no HTTP client";
+    return false;
+  }
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-ndjson");
+  curl_easy_setopt(curl, CURLOPT_URL, _options.collectorUrl.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, _options.connectTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, _options.totalTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &_abortAtMs);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mallowby");
+  const CURLcode rc = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  if (rc != CURLE_OK) {
+    error = curl_easy_strerror(rc);
+    return false;
+  }
+  if (status < 200 || status >= 300) {
+    error = "HTTP status " + std::to_string(status);
+    return false;
+  }
+  return true;
+}
+
+void AnalyticsClient::SenderLoop() {
+  int failures = 0;
+  for (;;) {
+    bool stopping = false;
+    {
+      std::unique_lock lock(_sendMutex);
+      _sendCv.wait(lock, [&] { return _sendWork || _sendStop; });
+      _sendWork = false;
+      stopping = _sendStop;
+      if (stopping && SteadyMs() >= _sendDeadlineMs) break;
+    }
+    std::vector<std::string> batch;
+    std::string body;
+    {
+      std::lock_guard lock(_fileMutex);
+      if (_fileLines > 0) {
+        for (std::string& line : ReadLinesLocked()) {
+          if (batch.size() >= _options.batchMaxEvents) break;
+          if (!batch.empty() && body.size() + line.size() + 1 > _options.batchMaxBytes) break;
+          body += line;
+          body += '\n';
+          batch.push_back(std::move(line));
+        }
+      }
+    }
+    if (batch.empty()) {
+      if (stopping) break;
+      continue;
+    }
+
+    std::string error;
+    if (Post(body, error)) {
+      if (failures > 0)
+        mb::Log::Info("[Analytics] The collector accepts events again after " + std::to_string(failures) +
+                      " failed tries");
+      failures = 0;
+      std::lock_guard lock(_fileMutex);
+      // Only the accepted lines go: the cap may have dropped some of them meanwhile, and new events
+      // have been appended after them.
+      const std::unordered_set<std::string> accepted(batch.begin(), batch.end());
+      std::vector<std::string> kept;
+      for (std::string& line : ReadLinesLocked())
+        if (!accepted.count(line)) kept.push_back(std::move(line));
+      RewriteLocked(kept);
+      std::lock_guard sendLock(_sendMutex);
+      _sendWork = _sendWork || !kept.empty();
+      continue;
+    }
+
+    ++failures;
+    const int shift = std::min(failures - 1, 20);
+    const int64_t waitMs = std::min<int64_t>(static_cast<int64_t>(_options.retryBaseMs) << shift, _options.retryMaxMs);
+    if (failures == 1)
+      mb::Log::Warning("[Analytics] Could not deliver " + std::to_string(batch.size()) + " events to " +
+                       _options.collectorUrl + " (" + error + "); they are kept and retried");
+    std::unique_lock lock(_sendMutex);
+    if (_sendStop) break;
+    _sendCv.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return _sendStop; });
+    if (_sendStop) break;
+    _sendWork = true;
+  }
+}
+
+}  // namespace mallowby

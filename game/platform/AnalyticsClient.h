@@ -1,0 +1,119 @@
+// The analytics client: every event becomes one JSON line
+//   {"name":"level_fail","params":{"level_index":3,"progress_rate":0.5},"time":1718000000123,"session":"9f..","seq":7}
+// appended to a durable queue file ("time": milliseconds since the Unix epoch; "session": random per
+// client, i.e. per launch; "seq": from 1 within the session, so (session, seq) names an event once
+// and a collector can drop a batch it already has).
+//
+// Threads. Send() runs on the main thread and only moves the event into a small in-memory queue; a
+// writer thread appends to the file (fsync every `syncEvery` events and at Flush/Shutdown). With a
+// collector address, a sender thread posts the oldest lines as a batch (the body is the lines
+// themselves, "application/x-ndjson"), one batch in flight, and removes them from the file only when
+// the collector answered 2xx; a failure keeps them and waits with exponential back-off.
+//
+// The file is capped: past `maxQueueBytes` the oldest lines are dropped (one log line with how
+// many). A kill leaves at worst a torn last line, skipped with one log line at the next start, as are
+// lines that are not events.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace mallowby {
+
+using AnalyticsValue = std::variant<int, float, bool, std::string>;
+// Parameters in the order they are sent.
+using AnalyticsParams = std::vector<std::pair<std::string, AnalyticsValue>>;
+
+struct AnalyticsClientOptions {
+  std::string queueFile;     // empty: events are dropped (no data directory)
+  std::string collectorUrl;  // http(s) address; empty: the queue is only kept
+  size_t maxQueueBytes = 1 << 20;
+  int syncEvery = 32;
+  size_t batchMaxEvents = 200;
+  size_t batchMaxBytes = 256 * 1024;
+  long connectTimeoutMs = 2000;
+  long totalTimeoutMs = 5000;
+  int retryBaseMs = 500;   // first wait after a failed post, doubled on each further failure
+  int retryMaxMs = 60000;  // longest wait
+  // At Shutdown, how long the sender may go on delivering what is queued (it is kept otherwise).
+  int shutdownDeliveryMs = 1000;
+};
+
+class AnalyticsClient {
+ public:
+  explicit AnalyticsClient(AnalyticsClientOptions options);
+  ~AnalyticsClient();  // Shutdown()
+  AnalyticsClient(const AnalyticsClient&) = delete;
+  AnalyticsClient& operator=(const AnalyticsClient&) = delete;
+
+  // Main thread; returns at once.
+  void Send(std::string name, AnalyticsParams params);
+  // Blocks until every event sent so far is in the file and synced (app paused).
+  void Flush();
+  // Flushes, gives the sender its delivery time, and stops both threads. Send() afterwards drops.
+  void Shutdown();
+
+  const std::string& Session() const { return _session; }
+  // One event as its queue line, without the newline.
+  static std::string EncodeLine(const std::string& name, const AnalyticsParams& params, int64_t timeMs,
+                                const std::string& session, uint64_t seq);
+  // Tests: blocks until the file is empty (everything accepted) or `timeoutMs` passed.
+  bool WaitUntilDelivered(int timeoutMs);
+
+ private:
+  struct Pending {
+    std::string name;
+    AnalyticsParams params;
+    int64_t timeMs;
+    uint64_t seq;
+  };
+  void Recover();
+  void WriterLoop();
+  void SenderLoop();
+  void AppendLocked(const std::string& lines, size_t count);
+  void CapLocked();
+  std::vector<std::string> ReadLinesLocked();
+  void RewriteLocked(const std::vector<std::string>& lines);
+  bool Post(const std::string& body, std::string& error);
+
+  AnalyticsClientOptions _options;
+  std::string _session;
+  uint64_t _nextSeq = 1;
+
+  // The writer's queue.
+  std::mutex _queueMutex;
+  std::condition_variable _queueCv;
+  std::vector<Pending> _queue;
+  uint64_t _syncRequested = 0;  // Flush() calls so far
+  uint64_t _syncDone = 0;       // the last of them whose events are in the file and synced
+  bool _stopping = false;
+  bool _stopped = false;
+
+  // The file, shared by the writer and the sender.
+  std::mutex _fileMutex;
+  int _fd = -1;
+  size_t _fileBytes = 0;
+  size_t _fileLines = 0;
+  int _unsynced = 0;
+
+  // The sender's wake-ups.
+  std::mutex _sendMutex;
+  std::condition_variable _sendCv;
+  bool _sendWork = true;  // the file may hold lines to send
+  bool _sendStop = false;
+  int64_t _sendDeadlineMs = 0;          // at Shutdown: when the sender gives up
+  std::atomic<int64_t> _abortAtMs{INT64_MAX};  // the post in flight ends then
+
+  std::thread _writer;
+  std::thread _sender;
+};
+
+}  // namespace mallowby

@@ -1,0 +1,279 @@
+// The character collection screen.
+#include "game/ui/UICharacterSelectController.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Serialization.h"
+#include "engine/core/World.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "game/core/Analytics.h"
+#include "game/core/PlayManager.h"
+#include "game/core/ResourceManager.h"
+#include "game/core/StageManager.h"
+#include "game/economy/AdManager.h"
+#include "game/economy/CoinManager.h"
+#include "game/persistence/SaveData.h"
+#include "game/persistence/StoredValues.h"
+#include "game/ui/PageScrollRect.h"
+#include "game/ui/PressButton.h"
+#include "game/ui/SelectableCharacter.h"
+
+namespace mallowby {
+
+namespace {
+const char* const kRandomId = "random";
+const char* const kCoinTag = "<sprite=\"IconCoin\" index=0>";
+const char* const kVideoTag = " <sprite=\"IconVideoAds\" index=0>";
+constexpr float kTapScrollSeconds = 0.5f;
+constexpr float kUnlockScrollSeconds = 1.5f;
+constexpr double kUnlockRevealSeconds = 1.5;
+
+void SetTextIfChanged(mb::Label* label, const std::string& text) {
+  if (label && label->text != text) label->SetText(text);
+}
+
+void SetActive(const mb::Ref<mb::GameObject>& object, bool active) {
+  if (mb::GameObject* g = object.Get(); g && g->ActiveSelf() != active) g->SetActive(active);
+}
+
+// The coloured face of a button: its first child's image (the part that sinks while pressed), or the
+// button's own image when the face has none.
+mb::Image* FaceImageOf(mb::GameObject& button) {
+  const auto& children = button.GetTransform().Children();
+  if (!children.empty())
+    if (auto* image = children.front()->GetGameObject().GetComponent<mb::Image>()) return image;
+  return button.GetComponent<mb::Image>();
+}
+}  // namespace
+
+void UICharacterSelectController::Describe(mb::TypeBuilder<UICharacterSelectController>& t) {
+  t.Field("characters", &UICharacterSelectController::_characters);
+  t.Field("focusCollision", &UICharacterSelectController::_focusCollision);
+  t.Field("pageScrollRect", &UICharacterSelectController::_pageScrollRect);
+  t.Field("characterTitle", &UICharacterSelectController::_characterTitle);
+  t.Field("ownedCoinText", &UICharacterSelectController::_ownedCoinText);
+  t.Field("buttonLabel", &UICharacterSelectController::_buttonLabel);
+  t.Field("buttonLabelReward", &UICharacterSelectController::_buttonLabelReward);
+  t.Field("buttonGacha", &UICharacterSelectController::_buttonGacha);
+  t.Field("buttonPlay", &UICharacterSelectController::_buttonPlay);
+  t.Field("buttonEarnCoin", &UICharacterSelectController::_buttonEarnCoin);
+  t.Field("normalButtonColor", &UICharacterSelectController::_normalButtonColor);
+  t.Field("rewardButtonColor", &UICharacterSelectController::_rewardButtonColor);
+  t.Field("normalTextColor", &UICharacterSelectController::_normalTextColor);
+  t.Field("disableButtonColor", &UICharacterSelectController::_disableButtonColor);
+  t.Field("disableTextColor", &UICharacterSelectController::_disableTextColor);
+  t.Field("amountEarnCoin", &UICharacterSelectController::_amountEarnCoin);
+  t.Method("TapGachaButton", &UICharacterSelectController::TapGachaButton);
+  t.Method("TapPlayButton", &UICharacterSelectController::TapPlayButton);
+  t.Method("BackToHome", &UICharacterSelectController::BackToHome);
+  t.Method("TapEarnCoin", &UICharacterSelectController::TapEarnCoin);
+}
+
+std::vector<std::string> UICharacterSelectController::IdListOf(const std::vector<std::string>& catalogue) {
+  std::vector<std::string> ids = catalogue;
+  if (std::find(ids.begin(), ids.end(), kRandomId) == ids.end()) ids.insert(ids.begin(), kRandomId);
+  return ids;
+}
+
+void UICharacterSelectController::Awake() { _costRandomOpen = StoredCostRandomOpen(); }
+
+void UICharacterSelectController::Start() {
+  if (auto* coins = CoinManager::Instance())
+    coins->OwnedCoin.Subscribe([this](const int& n) { UpdateCoin(n); }).AddTo(*this);
+  if (_characters.size() > 1) {
+    mb::GameObject* first = _characters[0].Get();
+    mb::GameObject* second = _characters[1].Get();
+    if (auto* scroll = _pageScrollRect.Get(); scroll && first && second)
+      scroll->InitializeScroll(static_cast<int>(_characters.size()),
+                               second->GetTransform().LocalPosition().x - first->GetTransform().LocalPosition().x);
+  }
+  if (auto* ads = AdManager::Instance()) ads->RegisterCharacterSelect(*this, *this);
+}
+
+void UICharacterSelectController::ShowCanvas() {
+  UIController::ShowCanvas();
+  const auto* resources = ResourceManager::Instance();
+  _ids = IdListOf(resources ? resources->ids : std::vector<std::string>{});
+  std::vector<std::string> starter;
+  if (_ids.size() > 1) starter.push_back(_ids[1]);
+  _activatedCharacters = SaveData::Savedatabase().GetStringList("ActivatedCharacters", std::move(starter));
+
+  if (_characters.size() != _ids.size())
+    mb::Log::Warning("[UICharacterSelectController] " + std::to_string(_characters.size()) + " slots for " +
+                     std::to_string(_ids.size()) + " ids; the extra ones show nothing");
+  for (size_t i = 0; i < _characters.size(); ++i) {
+    mb::GameObject* slot = _characters[i].Get();
+    auto* sc = slot ? slot->GetComponent<SelectableCharacter>() : nullptr;
+    if (sc) sc->Active(i < _ids.size() && IsUnlocked(_ids[i]));
+  }
+  SetActive(_focusCollision, true);
+  if (mb::GameObject* self = &GetGameObject())
+    if (auto* scroll = self->GetComponentInChildren<PageScrollRect>()) scroll->ResetSize();
+  UpdateButtonFirstPos();
+  NormalEarnCoinButton();
+  SetActive(_buttonGacha, true);
+  SetActive(_buttonPlay, false);
+
+  _gachaLook.Dispose();
+  if (auto* coins = CoinManager::Instance()) {
+    _gachaLook = coins->OwnedCoin.Subscribe([this](const int& balance) { UpdateGachaButton(balance); });
+    _gachaLook.AddTo(*this);
+  }
+}
+
+void UICharacterSelectController::HideCanvas() {
+  UIController::HideCanvas();
+  SetActive(_focusCollision, false);
+  if (auto* scroll = _pageScrollRect.Get()) scroll->ResetContentPos();
+}
+
+bool UICharacterSelectController::IsUnlocked(const std::string& id) const {
+  return std::find(_activatedCharacters.begin(), _activatedCharacters.end(), id) != _activatedCharacters.end();
+}
+
+// A count test, as the unlock itself keeps the list free of repeats.
+bool UICharacterSelectController::AllUnlocked() const {
+  return !_ids.empty() && _activatedCharacters.size() == _ids.size() - 1;
+}
+
+void UICharacterSelectController::focused(SelectableCharacter& sc) {
+  _selectedId.clear();
+  int focusedIndex = -1;
+  for (size_t i = 0; i < _characters.size(); ++i) {
+    mb::GameObject* slot = _characters[i].Get();
+    auto* each = slot ? slot->GetComponent<SelectableCharacter>() : nullptr;
+    if (!each) continue;
+    if (each == &sc) {
+      each->Select();
+      SetTextIfChanged(_characterTitle.Get(), each->title());
+      if (i < _ids.size()) _selectedId = _ids[i];
+      focusedIndex = static_cast<int>(i);
+    } else {
+      each->Unselect();
+    }
+  }
+  if (focusedIndex == 0) {
+    const bool offer = !AllUnlocked();
+    SetActive(_buttonGacha, offer);
+    SetActive(_buttonPlay, false);
+    if (offer) UpdateButtonFirstPos();
+  } else {
+    SetActive(_buttonGacha, false);
+    SetActive(_buttonPlay, !_selectedId.empty() && IsUnlocked(_selectedId));
+  }
+}
+
+void UICharacterSelectController::TapGachaButton() {
+  auto* coins = CoinManager::Instance();
+  if (!coins || coins->OwnedCoin.Value() < _costRandomOpen) return;
+  bool anyLocked = false;
+  for (size_t i = 1; i < _ids.size(); ++i) anyLocked = anyLocked || !IsUnlocked(_ids[i]);
+  if (!anyLocked) return;
+
+  if (auto* analytics = GetWorld().Get<Analytics>()) analytics->PlayGacha(_costRandomOpen);
+  // The stored price is bounded, so doubling it stays far inside an int.
+  _costRandomOpen *= 2;
+  SaveData::SetInt("CostRadomOpen", _costRandomOpen);
+  coins->AddCoin(-(_costRandomOpen / 2));
+
+  // Only ids that have a slot can be drawn: one locked past the slots is never picked.
+  const int slots = static_cast<int>(std::min(_characters.size(), _ids.size()));
+  bool drawable = false;
+  for (int i = 1; i < slots; ++i) drawable = drawable || !IsUnlocked(_ids[static_cast<size_t>(i)]);
+  if (!drawable) {
+    mb::Log::Warning("[UICharacterSelectController] No slot shows a locked character; nothing to unlock");
+    return;
+  }
+  int index = 1;
+  while (IsUnlocked(_ids[static_cast<size_t>(index)])) index = GetWorld().GetRandom().Range(1, slots);
+
+  _activatedCharacters.push_back(_ids[static_cast<size_t>(index)]);
+  SaveData::Savedatabase().SetStringList("ActivatedCharacters", _activatedCharacters);
+  if (auto* scroll = _pageScrollRect.Get()) scroll->ScrollTo(index, kUnlockScrollSeconds);
+  SetActive(_buttonPlay, true);
+  SetActive(_buttonGacha, false);
+  StartRoutine(OpenCharacter(index));
+}
+
+mb::Routine UICharacterSelectController::OpenCharacter(int value) {
+  co_await mb::WaitForSeconds(kUnlockRevealSeconds);
+  if (value < 0 || static_cast<size_t>(value) >= _characters.size()) co_return;
+  if (mb::GameObject* slot = _characters[static_cast<size_t>(value)].Get())
+    if (auto* sc = slot->GetComponent<SelectableCharacter>()) sc->ActiveAnimate();
+}
+
+void UICharacterSelectController::TapPlayButton() {
+  if (auto* analytics = GetWorld().Get<Analytics>()) {
+    analytics->SelectCharacter(_selectedId);
+    analytics->SetPropertyCharacter(_selectedId);
+  }
+  SaveData::SetString("CurrentCharacter", _selectedId);
+  if (auto* stage = StageManager::Instance()) {
+    stage->ChangeCharacters(_selectedId);
+    if (StagePlayer* player = stage->GetPlayerController()) player->ChangeCharacter(_selectedId);
+  }
+  if (auto* pm = PlayManager::Instance()) pm->Home();
+}
+
+void UICharacterSelectController::BackToHome() {
+  if (auto* pm = PlayManager::Instance()) pm->Home();
+}
+
+void UICharacterSelectController::TapCharacter(mb::GameObject& go) {
+  for (size_t i = 0; i < _characters.size(); ++i)
+    if (_characters[i].Get() == &go) {
+      if (auto* scroll = _pageScrollRect.Get()) scroll->ScrollTo(static_cast<int>(i), kTapScrollSeconds);
+      return;
+    }
+}
+
+void UICharacterSelectController::TapEarnCoin() {
+  auto* ads = AdManager::Instance();
+  if (!ads || !ads->LoadedEarnCoinRewardAd()) return;
+  if (auto* analytics = GetWorld().Get<Analytics>()) analytics->EarnCoin();
+  ads->ShowAd(AdName::EarnCoin);
+  DisableEarnCoinButton();
+}
+
+void UICharacterSelectController::SuccessLoadAd() { NormalEarnCoinButton(); }
+void UICharacterSelectController::FailLoadAd() { DisableEarnCoinButton(); }
+
+void UICharacterSelectController::SuccessReward() {
+  if (auto* coins = CoinManager::Instance()) coins->AddCoin(_amountEarnCoin);
+  if (auto* analytics = GetWorld().Get<Analytics>()) analytics->GotCoin(_amountEarnCoin);
+}
+
+void UICharacterSelectController::UpdateButtonFirstPos() {
+  SetTextIfChanged(_buttonLabel.Get(), kCoinTag + std::to_string(_costRandomOpen));
+}
+
+void UICharacterSelectController::UpdateCoin(int n) { SetTextIfChanged(_ownedCoinText.Get(), kCoinTag + std::to_string(n)); }
+
+void UICharacterSelectController::SetButtonLook(mb::GameObject* button, mb::Label* label, bool ready,
+                                                mb::Color readyColor) {
+  if (button) {
+    if (auto* press = button->GetComponent<PressButton>()) press->interactable = ready;
+    if (mb::Image* image = FaceImageOf(*button)) image->color = ready ? readyColor : _disableButtonColor;
+  }
+  if (label) label->color = ready ? _normalTextColor : _disableTextColor;
+}
+
+void UICharacterSelectController::NormalEarnCoinButton() {
+  SetTextIfChanged(_buttonLabelReward.Get(), "+" + std::to_string(_amountEarnCoin) + kVideoTag);
+  SetButtonLook(_buttonEarnCoin.Get(), _buttonLabelReward.Get(), true, _rewardButtonColor);
+}
+
+void UICharacterSelectController::DisableEarnCoinButton() {
+  SetTextIfChanged(_buttonLabelReward.Get(), "Ad Loading...");
+  SetButtonLook(_buttonEarnCoin.Get(), _buttonLabelReward.Get(), false, _rewardButtonColor);
+}
+
+void UICharacterSelectController::UpdateGachaButton(int balance) {
+  SetButtonLook(_buttonGacha.Get(), _buttonLabel.Get(), balance >= _costRandomOpen, _normalButtonColor);
+}
+
+}  // namespace mallowby

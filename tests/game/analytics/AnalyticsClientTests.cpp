@@ -1,0 +1,153 @@
+// The analytics client on its own: the queue file's lines, a restart after a kill, the size cap, and
+// delivery to a collector that refuses for a while.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "game/platform/AnalyticsClient.h"
+#include "tests/game/analytics/TestCollector.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using mallowby::AnalyticsClient;
+using mallowby::AnalyticsClientOptions;
+using mallowby::AnalyticsParams;
+using Json = nlohmann::json;
+
+std::vector<std::string> FileLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<uint64_t> Seqs(const std::vector<std::string>& lines) {
+  std::vector<uint64_t> seqs;
+  for (const auto& l : lines) seqs.push_back(Json::parse(l)["seq"].get<uint64_t>());
+  return seqs;
+}
+
+std::vector<uint64_t> Range(uint64_t first, uint64_t last) {
+  std::vector<uint64_t> r;
+  for (uint64_t i = first; i <= last; ++i) r.push_back(i);
+  return r;
+}
+
+struct ClientTest : testing::Test {
+  mbtest::TempDir dir;
+  std::string file = (std::filesystem::path(dir.Str()) / "analytics-queue.jsonl").string();
+  mb::MemorySink log;
+  mb::ScopedLogSink sink{log};
+  AnalyticsClientOptions Options() const {
+    AnalyticsClientOptions o;
+    o.queueFile = file;
+    return o;
+  }
+};
+
+TEST_F(ClientTest, EachEventIsOneLineWithItsParametersInOrderAndASequenceOfItsSession) {
+  AnalyticsClient client(Options());
+  client.Send("first", AnalyticsParams{{"z", 1}, {"a", 0.3f}, {"b", true}, {"s", std::string("x\"y")}});
+  client.Send("second", {});
+  client.Flush();
+  const auto lines = FileLines(file);
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string session = client.Session();
+  EXPECT_EQ(session.size(), 32u);
+  const Json first = Json::parse(lines[0]);
+  EXPECT_EQ(lines[0].substr(0, lines[0].find(",\"time\"")),
+            R"({"name":"first","params":{"z":1,"a":0.3,"b":true,"s":"x\"y"})")
+      << "parameters keep their order, a float is its shortest decimal";
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  EXPECT_NEAR(static_cast<double>(first["time"].get<int64_t>()), static_cast<double>(now), 60000.0);
+  EXPECT_EQ(first["session"], session);
+  EXPECT_EQ(Seqs(lines), (std::vector<uint64_t>{1, 2}));
+  EXPECT_EQ(Json::parse(lines[1])["params"], Json::object());
+
+  AnalyticsClient next(Options());
+  EXPECT_NE(next.Session(), session) << "a session id per launch";
+}
+
+TEST_F(ClientTest, TheQueueSurvivesARestartAndSkipsATornLastLineAndForeignLines) {
+  {
+    AnalyticsClient client(Options());
+    for (int i = 0; i < 3; ++i) client.Send("kept", {{"i", i}});
+  }  // a clean end flushes what is queued
+  ASSERT_EQ(FileLines(file).size(), 3u);
+  {
+    std::ofstream out(file, std::ios::app);
+    out << "not an event\n" << R"({"name":"torn","params":{"lev)";  // a kill in the middle of a write
+  }
+  AnalyticsClient client(Options());
+  EXPECT_EQ(log.CountContaining("[Analytics] Skipped a torn event at the end of"), 1u);
+  EXPECT_EQ(log.CountContaining("[Analytics] Skipped 1 lines of"), 1u);
+  client.Send("after", {});
+  client.Flush();
+  const auto lines = FileLines(file);
+  ASSERT_EQ(lines.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Json::parse(lines[i])["params"]["i"], i);
+  const Json last = Json::parse(lines[3]);
+  EXPECT_EQ(last["name"], "after");
+  EXPECT_EQ(last["seq"], 1) << "the new session counts from 1";
+  EXPECT_EQ(last["session"], client.Session());
+}
+
+TEST_F(ClientTest, TheCapDropsTheOldestEventsWithOneLineSayingHowMany) {
+  AnalyticsClientOptions o = Options();
+  o.maxQueueBytes = 4000;
+  AnalyticsClient client(o);
+  const size_t lineBytes = AnalyticsClient::EncodeLine("e", {{"i", 10}}, 1718000000000, client.Session(), 10).size() + 1;
+  const int count = static_cast<int>(4000 / lineBytes) + 3;  // passes the cap once
+  for (int i = 0; i < count; ++i) client.Send("e", {{"i", i}});
+  client.Flush();
+  const auto entries = log.Entries();
+  std::vector<std::string> capLines;
+  for (const auto& e : entries)
+    if (e.line.find("[Analytics] The queue passed 4000 bytes: dropped the ") != std::string::npos) capLines.push_back(e.line);
+  ASSERT_EQ(capLines.size(), 1u);
+  const std::string& capLine = capLines[0];
+  const size_t at = capLine.find("dropped the ") + 12;
+  const uint64_t dropped = std::stoull(capLine.substr(at));
+  const auto lines = FileLines(file);
+  EXPECT_GT(dropped, 0u);
+  EXPECT_EQ(Seqs(lines), Range(dropped + 1, static_cast<uint64_t>(count))) << "the oldest go, the newest stay";
+  EXPECT_LE(std::filesystem::file_size(file), 4000u);
+}
+
+TEST_F(ClientTest, ARefusingCollectorGetsEveryEventOnceInOrderWhenItAcceptsAgain) {
+  mbtest::TestCollector collector;
+  collector.SetRefusing(true);
+  AnalyticsClientOptions o = Options();
+  o.collectorUrl = collector.Url();
+  o.retryBaseMs = 10;
+  o.retryMaxMs = 80;
+  o.batchMaxEvents = 7;  // several batches
+  AnalyticsClient client(o);
+  for (int i = 0; i < 30; ++i) {
+    client.Send("e", {{"i", i}});
+    if (i % 10 == 9) client.Flush();
+  }
+  for (int i = 0; i < 400 && collector.Refused() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GE(collector.Refused(), 3);
+  EXPECT_EQ(FileLines(file).size(), 30u) << "nothing refused leaves the file";
+  EXPECT_EQ(log.CountContaining("[Analytics] Could not deliver"), 1u) << "one line per streak of failures";
+
+  collector.SetRefusing(false);
+  ASSERT_TRUE(client.WaitUntilDelivered(10000));
+  EXPECT_EQ(Seqs(collector.Lines()), Range(1, 30));
+  EXPECT_TRUE(FileLines(file).empty());
+  EXPECT_EQ(log.CountContaining("[Analytics] The collector accepts events again"), 1u);
+}
+
+}  // namespace
