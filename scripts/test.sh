@@ -15,6 +15,8 @@ if command -v clang++ >/dev/null 2>&1 && [ -f "$(clang++ -print-file-name=libcla
   cmake --build --preset tsan -j "${MB_JOBS:-$(nproc)}"
   TSAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=66:${TSAN_OPTIONS:-}" \
     build/tsan/tests/game/ads/game_ads_concurrency_tests --gtest_brief=1
+  TSAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=66:${TSAN_OPTIONS:-}" \
+    build/tsan/tests/game/ads/game_ads_network_tests --gtest_brief=1
 else
   echo "[tsan] clang++ with ThreadSanitizer (clang, libclang-rt-14-dev) is not installed: race tests skipped"
 fi

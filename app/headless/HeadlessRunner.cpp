@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,6 +28,7 @@
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
 #include "game/services/ServicesManager.h"
+#include "game/platform/TestAdNetwork.h"
 #include "game/ui/UIController.h"
 
 namespace mb {
@@ -47,7 +49,8 @@ const char* RunnerUsage() {
          "  --keep-data         keep the temporary data directory (it is removed at exit otherwise)\n"
          "  --screen WxH        screen size in pixels (default 1080x1920)\n"
          "  --screenshot FILE   render offscreen to a PNG at the last frame (or --screenshot-frame N)\n"
-         "  --screenshot-frame N, --screenshot-size WxH (default 540x960)\n";
+         "  --screenshot-frame N, --screenshot-size WxH (default 540x960)\n"
+         "  --ad-latency SECONDS, --ad-fill RATE   the test ad network's load latency and fill rate (0..1)\n";
 }
 
 bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& o, std::string& error, bool& help) {
@@ -85,6 +88,10 @@ bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& o, std::string& er
       ok = args.Value(o.screenshotFile);
     } else if (args.Is("--screenshot-frame")) {
       ok = args.Count(o.screenshotFrame);
+    } else if (args.Is("--ad-latency")) {
+      ok = args.Float(o.adLatency) && ((o.adLatency >= 0 && o.adLatency <= 60) || args.Fail("must be in [0, 60]"));
+    } else if (args.Is("--ad-fill")) {
+      ok = args.Float(o.adFill) && ((o.adFill >= 0 && o.adFill <= 1) || args.Fail("must be in [0, 1]"));
     } else if (args.Is("--keep-data")) {
       o.keepData = true;
     } else if (args.Is("--quiet")) {
@@ -147,7 +154,7 @@ bool LoadScript(const RunnerOptions& options, InputScript& script) {
     text = ss.str();
   }
   std::string error;
-  if (!InputScript::Parse(text, options.step, script, error)) {
+  if (!InputScript::Parse(text, options.step, script, error, {"ad-close", "ad-fill"})) {
     Log::Error("[Headless] Script " + (options.scriptFile.empty() ? std::string("text") : options.scriptFile) + ", " +
                error);
     return false;
@@ -169,11 +176,45 @@ std::string PrepareDataDirectory(const RunnerOptions& options, TemporaryData& te
   return dataDir;
 }
 
-void ConfigureWorld(World& world, const RunnerOptions& options, const std::string& dataDir) {
+// The test ad network plays its advertisements to the end by itself: nobody taps their close button.
+mallowby::TestAdOverrides AdOverrides(const RunnerOptions& options) {
+  mallowby::TestAdOverrides o;
+  if (options.adLatency >= 0) o.latencySeconds = options.adLatency;
+  if (options.adFill >= 0) o.fillRate = options.adFill;
+  o.closesItself = true;
+  return o;
+}
+
+// The script's own commands of the game: "ad-close" (the showing test ad's close button) and
+// "ad-fill RATE" (the test network's fill rate from now on).
+void HandleScriptCommand(World& world, const ScriptEvent& e) {
+  auto* network = world.Get<mallowby::TestAdNetwork>();
+  const std::string where = "[Headless] script line " + std::to_string(e.line) + ": ";
+  if (!network) {
+    Log::Error(where + e.path + " needs the game's test ad network");
+    return;
+  }
+  if (e.path == "ad-close") {
+    if (!e.args.empty()) Log::Error(where + "ad-close takes no arguments");
+    network->CloseAd();
+    return;
+  }
+  char* end = nullptr;
+  const double rate = e.args.size() == 1 ? std::strtod(e.args[0].c_str(), &end) : -1;
+  if (e.args.size() != 1 || *end != '\0' || !(rate >= 0 && rate <= 1)) {
+    Log::Error(where + "ad-fill needs a rate in [0, 1]");
+    return;
+  }
+  network->Client()->SetFillRate(rate);
+}
+
+void ConfigureWorld(World& world, const RunnerOptions& options, const std::string& dataDir,
+                    mallowby::TestAdOverrides& overrides) {
   world.App().dataDirectory = dataDir;
   world.App().screenSize = {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)};
   ApplyBuildSettings(world);
   world.GetRandom().Seed(options.seed);
+  world.Provide<mallowby::TestAdOverrides>(&overrides);
   world.Scenes().SetBlockingLoads(true);
 }
 
@@ -319,11 +360,13 @@ RunnerResult RunHeadless(const RunnerOptions& options, const char* argv0, const 
   const std::string dataDir = PrepareDataDirectory(options, temporaryData);
   if (dataDir.empty()) return Failed();
 
+  mallowby::TestAdOverrides adOverrides = AdOverrides(options);  // read by the world as it wakes
   std::optional<mallowby::GameSession> session;  // saves what changed since the last save
   Engine engine(EngineOptions{FindAssetDirectory(options.assetDirectory, argv0), nullptr, nullptr});
   World& world = engine.GetWorld();
-  ConfigureWorld(world, options, dataDir);
+  ConfigureWorld(world, options, dataDir, adOverrides);
   HeadlessBackend backend(options.step);
+  backend.SetCommandHandler(HandleScriptCommand);
   ResolveObjectPoints(backend, engine);
   const uint64_t frames = FrameBudget(options, script);
   backend.SetScript(std::move(script));

@@ -31,6 +31,8 @@ struct RunnerOptions {
   uint64_t screenshotFrame = 0;  // 0: the last frame
   int screenshotWidth = 540;
   int screenshotHeight = 960;
+  float adLatency = -1;  // development: the test network's load latency in seconds (< 0: the build setting)
+  float adFill = -1;     // development: the test network's fill rate, 0..1 (< 0: the build setting)
 };
 
 // Parses the command line; false and `error` on a bad option. `--help` sets `help`.

@@ -11,6 +11,7 @@
 #include "app/native/LibnotifyNotifier.h"
 #include "engine/Engine.h"
 #include "game/core/GameSession.h"
+#include "game/platform/TestAdNetwork.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/sdl/SdlAudioDevice.h"
 #include "engine/backend/sdl/SdlExternalLinks.h"
@@ -35,6 +36,8 @@ struct NativeOptions {
   bool fullscreen = false;
   int windowWidth = 540;      // window units
   int windowHeight = 960;
+  float adLatency = -1;  // development: the test ad network's latency and fill rate (< 0: the build setting)
+  float adFill = -1;
 };
 
 const char* Usage() {
@@ -46,7 +49,8 @@ const char* Usage() {
          "  --frames N          quit after N frames\n"
          "  --screenshot FILE   save the game view of the last frame as a PNG (with --frames)\n"
          "  --window WxH        window size (default 540x960; the game keeps 9:16 inside it)\n"
-         "  --fullscreen        start in desktop full screen (F11 toggles, F12 saves a screenshot)\n";
+         "  --fullscreen        start in desktop full screen (F11 toggles, F12 saves a screenshot)\n"
+         "  --ad-latency SECONDS, --ad-fill RATE   the test ad network's load latency and fill rate (0..1)\n";
 }
 
 bool Parse(int argc, char** argv, NativeOptions& o, std::string& error, bool& help) {
@@ -68,6 +72,10 @@ bool Parse(int argc, char** argv, NativeOptions& o, std::string& error, bool& he
       ok = args.Value(o.screenshot);
     } else if (args.Is("--window")) {
       ok = args.Size(o.windowWidth, o.windowHeight, 1, 16384);
+    } else if (args.Is("--ad-latency")) {
+      ok = args.Float(o.adLatency) && ((o.adLatency >= 0 && o.adLatency <= 60) || args.Fail("must be in [0, 60]"));
+    } else if (args.Is("--ad-fill")) {
+      ok = args.Float(o.adFill) && ((o.adFill >= 0 && o.adFill <= 1) || args.Fail("must be in [0, 1]"));
     } else if (args.Is("--fullscreen")) {
       o.fullscreen = true;
     } else if (args.Is("--frames")) {
@@ -103,6 +111,12 @@ int main(int argc, char** argv) {
   }
 
   // The game session outlives the engine: the world's objects may still save through it as they go.
+  // The player closes the test ads; read as the world wakes.
+  mallowby::TestAdOverrides adOverrides;
+  adOverrides.closesItself = false;
+  adOverrides.realTime = true;
+  if (options.adLatency >= 0) adOverrides.latencySeconds = options.adLatency;
+  if (options.adFill >= 0) adOverrides.fillRate = options.adFill;
   std::optional<mallowby::GameSession> session;
   // Outlives the world that reaches it.
   std::optional<mbapp::LibnotifyNotifier> notifier;
@@ -116,6 +130,7 @@ int main(int argc, char** argv) {
   mb::ApplyBuildSettings(world);
   notifier.emplace(world.App().product);
   world.Provide<mallowby::DesktopNotifier>(&*notifier);
+  world.Provide<mallowby::TestAdOverrides>(&adOverrides);
   mb::SdlBackend backend;
   mb::SdlBackendOptions backendOptions;
   backendOptions.window.title = world.App().product;

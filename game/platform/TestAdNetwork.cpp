@@ -30,7 +30,8 @@ using Clock = std::chrono::steady_clock;
 // The network's thread: a queue of tasks by due time (first come first served at equal times).
 
 struct TestAdClient::Shared {
-  explicit Shared(const TestAdSettings& s) : latency(s.latencySeconds), fill(s.fillRate), rng(s.seed) {
+  explicit Shared(const TestAdSettings& s)
+      : latency(s.latencySeconds), fill(s.fillRate), rng(s.seed), manualClock(s.manualClock), start(Clock::now()) {
     thread = std::thread([this] { Run(); });
     threadId = thread.get_id();
   }
@@ -42,8 +43,7 @@ struct TestAdClient::Shared {
   bool Post(double delaySeconds, std::function<void()> task) {
     std::lock_guard<std::mutex> guard(mutex);
     if (stopped) return false;
-    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(std::max(0.0, delaySeconds)));
+    const double due = NowLocked() + std::max(0.0, delaySeconds);
     queue.emplace(std::make_pair(due, ++sequence), std::move(task));
     wake.notify_one();
     return true;
@@ -65,25 +65,44 @@ struct TestAdClient::Shared {
     }
   }
 
+  double NowLocked() const {
+    return manualClock ? manualNow : std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  bool DueLocked() const { return !queue.empty() && queue.begin()->first.first <= NowLocked(); }
+
   void Run() {
     std::unique_lock<std::mutex> lock(mutex);
     while (!stopped) {
-      if (queue.empty()) {
-        wake.wait(lock);
+      if (!DueLocked()) {
+        idle.notify_all();
+        if (queue.empty() || manualClock)
+          wake.wait(lock);
+        else
+          wake.wait_until(lock, start + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(queue.begin()->first.first)));
         continue;
       }
       auto first = queue.begin();
-      if (first->first.first > Clock::now()) {
-        wake.wait_until(lock, first->first.first);
-        continue;
-      }
       std::function<void()> task = std::move(first->second);
       queue.erase(first);
+      running = true;
       lock.unlock();
       task();
       task = nullptr;  // what the task holds goes on this thread, outside the lock
       lock.lock();
+      running = false;
     }
+    idle.notify_all();
+  }
+
+  // The stepped clock: moves it on and waits until the network has raised everything due by then.
+  void AdvanceTo(double seconds) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!manualClock || stopped) return;
+    manualNow = std::max(manualNow, seconds);
+    wake.notify_one();
+    if (std::this_thread::get_id() == threadId) return;
+    idle.wait(lock, [&] { return stopped || (!running && !DueLocked()); });
   }
 
   // Whether the next load is filled: one draw per request, in request order.
@@ -117,7 +136,12 @@ struct TestAdClient::Shared {
 
   std::mutex mutex;
   std::condition_variable wake;
-  std::map<std::pair<Clock::time_point, uint64_t>, std::function<void()>> queue;
+  std::condition_variable idle;  // nothing due is left and no task runs
+  bool running = false;
+  const bool manualClock;
+  double manualNow = 0;
+  const Clock::time_point start;
+  std::map<std::pair<double, uint64_t>, std::function<void()>> queue;
   uint64_t sequence = 0;
   bool stopped = false;
   std::thread thread;
@@ -176,7 +200,9 @@ class TestRewardedAd final : public RewardedAd, public std::enable_shared_from_t
   void SetHandlers(Handlers handlers) override { _handlers = std::move(handlers); }
 
   void Load(const AdRequest& /*request*/) override {
-    auto [generation, filled] = _state.Request(*_shared);
+    const auto request = _state.Request(*_shared);
+    const auto generation = request.first;
+    const bool filled = request.second;
     std::weak_ptr<TestRewardedAd> weak = weak_from_this();
     _shared->Post(_shared->latency.load(), [weak, generation, filled] {
       auto self = weak.lock();  // an advertisement let go of raises nothing
@@ -241,7 +267,9 @@ class TestInterstitialAd final : public InterstitialAd, public std::enable_share
   void SetHandlers(AdViewHandlers handlers) override { _handlers = std::move(handlers); }
 
   void Load(const AdRequest& /*request*/) override {
-    auto [generation, filled] = _state.Request(*_shared);
+    const auto request = _state.Request(*_shared);
+    const auto generation = request.first;
+    const bool filled = request.second;
     std::weak_ptr<TestInterstitialAd> weak = weak_from_this();
     _shared->Post(_shared->latency.load(), [weak, generation, filled] {
       auto self = weak.lock();
@@ -297,7 +325,9 @@ class TestBannerView final : public BannerView, public std::enable_shared_from_t
       if (_destroyed) return;
       _hidden = false;
     }
-    auto [generation, filled] = _state.Request(*_shared);
+    const auto request = _state.Request(*_shared);
+    const auto generation = request.first;
+    const bool filled = request.second;
     std::weak_ptr<TestBannerView> weak = weak_from_this();
     _shared->Post(_shared->latency.load(), [weak, generation, filled] {
       auto self = weak.lock();
@@ -447,6 +477,7 @@ double TestAdClient::FillRate() const { return _shared->fill.load(); }
 bool TestAdClient::BannerShown() const { return _shared->bannersShown.load() > 0; }
 std::thread::id TestAdClient::ThreadId() const { return _shared->threadId; }
 void TestAdClient::Shutdown() { _shared->Stop(); }
+void TestAdClient::AdvanceClock(double seconds) { _shared->AdvanceTo(seconds); }
 
 // ---------------------------------------------------------------------------------------------------
 // The component: the client of its world, and the screens the test advertisements are drawn on.
@@ -510,7 +541,9 @@ TestAdNetwork::~TestAdNetwork() {
 void TestAdNetwork::Awake() {
   mb::World& world = GetWorld();
   TestAdSettings settings = TestAdSettings::Read(world.App().assetDirectory);
+  settings.manualClock = true;
   if (const TestAdOverrides* o = world.Get<TestAdOverrides>()) {
+    if (o->realTime) settings.manualClock = !*o->realTime;
     if (o->latencySeconds) settings.latencySeconds = std::max(0.0, *o->latencySeconds);
     if (o->fillRate) settings.fillRate = std::clamp(*o->fillRate, 0.0, 1.0);
     if (o->closesItself) _closesItself = *o->closesItself;
@@ -523,7 +556,8 @@ void TestAdNetwork::Awake() {
     _pending = std::move(showing);
   });
   BuildScreens();
-  world.Provide<AdClient>(_client.get());
+  // A client the entry point or a test provided before the scene loaded stays the world's client.
+  if (!world.Get<AdClient>()) world.Provide<AdClient>(_client.get());
   world.Provide<TestAdNetwork>(this);
 }
 
@@ -594,6 +628,8 @@ void TestAdNetwork::Update() {
     next = std::move(_pending);
   }
   if (next) Begin(std::move(next));
+  // Stepped: what is due by now has been raised (and its main-thread work queued) before going on.
+  _client->AdvanceClock(GetTime().unscaledTime);
 
   if (const bool banner = _client->BannerShown(); banner != _bannerShown) {
     _bannerShown = banner;

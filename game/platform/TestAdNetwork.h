@@ -40,6 +40,9 @@ struct TestAdSettings {
   double latencySeconds = 0.5;  // from a load request to its loaded or failed event
   double fillRate = 1;          // share of loads that succeed, 0..1
   uint32_t seed = 1;            // of the fill draws, so that a session replays alike
+  // Latencies on a clock moved by AdvanceClock (the world's unscaled time) instead of real time, so that a
+  // headless session replays frame for frame.
+  bool manualClock = false;
 
   // "testAdLatency" and "testAdFill" of <assetDirectory>/settings/build.json; the defaults above for a
   // missing file or key, one log line for a value out of range.
@@ -54,6 +57,8 @@ struct TestAdOverrides {
   // Whether a full-screen advertisement closes by itself when it ends (headless and tests) or waits
   // for the player's close button (the native game).
   std::optional<bool> closesItself;
+  // Whether latencies run on real time (the native game) or on the world's unscaled time (default).
+  std::optional<bool> realTime;
 };
 
 enum class TestAdFormat { Rewarded, Interstitial };
@@ -113,6 +118,8 @@ class TestAdClient final : public AdClient {
   bool BannerShown() const;
   // The network's thread (events come from it).
   std::thread::id ThreadId() const;
+  // With a manual clock: moves it to `seconds` and returns once every event due by then was raised.
+  void AdvanceClock(double seconds);
   // Drops pending loads and events, waits for the one being raised, joins the thread. Idempotent.
   void Shutdown();
 

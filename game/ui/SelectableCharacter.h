@@ -27,7 +27,8 @@ class SelectableCharacter final : public mb::Component {
  public:
   static void Describe(mb::TypeBuilder<SelectableCharacter>& t);  // the scene-file fields and calls
 
-  const std::string& title() const { return _title; }
+  const std::string& Title() const { return _title; }
+  mb::Color DisableMaterial() const { return _disableMaterial; }
 
   // Scale 80 and z -100 over 0.2 s; the collider off at once.
   void Select();

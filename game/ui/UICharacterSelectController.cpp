@@ -149,7 +149,7 @@ void UICharacterSelectController::focused(SelectableCharacter& sc) {
     if (!each) continue;
     if (each == &sc) {
       each->Select();
-      SetTextIfChanged(_characterTitle.Get(), each->title());
+      SetTextIfChanged(_characterTitle.Get(), each->Title());
       if (i < _ids.size()) _selectedId = _ids[i];
       focusedIndex = static_cast<int>(i);
     } else {

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/PlayManager.h"
+#include "game/platform/TestAdNetwork.h"
 
 namespace mbtest {
 
@@ -94,6 +95,17 @@ mb::Vec2 GameWorld::ScreenPointOf(const std::string& path) {
 }
 
 std::string GameWorld::SaveFile() { return _session->Stores().Save().FullPath(); }
+
+bool GameWorld::WatchAd(float maxSeconds) {
+  mb::GameObject* object = World().FindByPath("AdNetwork");
+  auto* network = object ? object->GetComponent<mallowby::TestAdNetwork>() : nullptr;
+  if (!network) return false;
+  const int frames = static_cast<int>(std::lround(maxSeconds / kStep));
+  if (!StepUntil([network] { return network->Showing(); }, 30)) return false;
+  if (!StepUntil([network] { return !network->Showing(); }, frames)) return false;
+  StepFrames(3);  // the closed event reaches the main thread's queue, which drains a frame later
+  return true;
+}
 
 mallowby::GameState GameWorld::State() const {
   auto* pm = mallowby::PlayManager::Instance();

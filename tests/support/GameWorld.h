@@ -78,6 +78,10 @@ class GameWorld {
   mb::Vec2 ScreenPointOf(const std::string& path);
   // The session's save file.
   std::string SaveFile();
+  // Watches the built-in test network's full-screen advertisement to its end, as a player who waits
+  // for the reward: steps until one shows, then until it has closed itself and its closed work has
+  // run on the main thread. False when none showed or it did not end within `maxSeconds`.
+  bool WatchAd(float maxSeconds = 10);
   // The published play state; Loading before the play manager published one.
   mallowby::GameState State() const;
 

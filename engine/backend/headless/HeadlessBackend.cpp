@@ -71,6 +71,12 @@ void HeadlessBackend::Apply(World& world, const ScriptEvent& e) {
       world.SendApplicationQuit();
       _quit = true;
       break;
+    case K::AppCommand:
+      if (_commands)
+        _commands(world, e);
+      else
+        Log::Error("[Headless] script line " + std::to_string(e.line) + ": no handler for \"" + e.path + "\"");
+      break;
   }
 }
 

@@ -14,6 +14,8 @@ class GameObject;
 // Finds the screen point (pixels, y up) of an object for press-object / click. Provided by the UI
 // and camera modules; false when the object cannot be located on screen.
 using ScreenPointResolver = std::function<bool(World&, GameObject&, Vec2&)>;
+// Carries out a script's application command (ScriptEvent::Kind::AppCommand) at frame stage 1.
+using ScriptCommandHandler = std::function<void(World&, const ScriptEvent&)>;
 
 class HeadlessBackend final : public Backend {
  public:
@@ -25,6 +27,7 @@ class HeadlessBackend final : public Backend {
   }
   const InputScript& Script() const { return _script; }
   void SetScreenPointResolver(ScreenPointResolver r) { _resolver = std::move(r); }
+  void SetCommandHandler(ScriptCommandHandler h) { _commands = std::move(h); }
 
   bool BeginFrame(World& world) override;
   float FrameDelta() override { return _step; }
@@ -40,6 +43,7 @@ class HeadlessBackend final : public Backend {
   bool _quit = false;
   Vec2 _pointer{};
   ScreenPointResolver _resolver;
+  ScriptCommandHandler _commands;
 };
 
 }  // namespace mb

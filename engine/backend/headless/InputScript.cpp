@@ -1,5 +1,6 @@
 #include "engine/backend/headless/InputScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -126,8 +127,14 @@ std::string ReadAppEvent(const Words& w, ScriptEvent& e) {
   return {};
 }
 
-std::string ReadCommand(const Words& w, ScriptEvent& e) {
+std::string ReadCommand(const Words& w, ScriptEvent& e, const std::vector<std::string>& appCommands) {
   const std::string& cmd = w[0];
+  if (std::find(appCommands.begin(), appCommands.end(), cmd) != appCommands.end()) {
+    e.kind = ScriptEvent::Kind::AppCommand;
+    e.path = cmd;
+    e.args.assign(w.begin() + 1, w.end());
+    return {};
+  }
   if (cmd == "press" || cmd == "tap" || cmd == "move" || cmd == "release") return ReadPointer(w, e);
   if (cmd == "touch-begin" || cmd == "touch-move" || cmd == "touch-end") return ReadTouch(w, e);
   if (cmd == "key-down" || cmd == "key-up") return ReadKey(w, e);
@@ -138,11 +145,12 @@ std::string ReadCommand(const Words& w, ScriptEvent& e) {
 
 // The events of a command at the cursor. "tap" and "click" add their release one frame later and move
 // the cursor on to it.
-std::string AddEvents(const Words& w, int line, uint64_t& cursor, std::vector<ScriptEvent>& out) {
+std::string AddEvents(const Words& w, int line, uint64_t& cursor, std::vector<ScriptEvent>& out,
+                      const std::vector<std::string>& appCommands) {
   ScriptEvent e;
   e.frame = cursor;
   e.line = line;
-  if (std::string problem = ReadCommand(w, e); !problem.empty()) return problem;
+  if (std::string problem = ReadCommand(w, e, appCommands); !problem.empty()) return problem;
   out.push_back(e);
   if (w[0] == "tap" || w[0] == "click") {
     ++cursor;
@@ -155,7 +163,8 @@ std::string AddEvents(const Words& w, int line, uint64_t& cursor, std::vector<Sc
 
 }  // namespace
 
-bool InputScript::Parse(const std::string& text, float step, InputScript& out, std::string& error) {
+bool InputScript::Parse(const std::string& text, float step, InputScript& out, std::string& error,
+                        const std::vector<std::string>& appCommands) {
   out = {};
   uint64_t cursor = 1;
   std::istringstream lines(text);
@@ -164,7 +173,7 @@ bool InputScript::Parse(const std::string& text, float step, InputScript& out, s
     const Words words = SplitWords(raw);
     if (words.empty()) continue;
     std::string problem =
-        IsCursorCommand(words[0]) ? MoveCursor(words, step, cursor) : AddEvents(words, lineNo, cursor, out.events);
+        IsCursorCommand(words[0]) ? MoveCursor(words, step, cursor) : AddEvents(words, lineNo, cursor, out.events, appCommands);
     if (!problem.empty()) {
       error = "line " + std::to_string(lineNo) + ": " + problem;
       return false;

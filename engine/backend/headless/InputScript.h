@@ -13,6 +13,8 @@
 //   release-object Canvas/Home/Play
 //   click Canvas/Home/Play                 press-object now, release-object one frame later
 //   pause / resume / quit                  app focus lost / regained / window closed
+//   <app command> [arguments]              a command the application registered with Parse, handed
+//                                          to the backend's command handler with its arguments
 // Commands without a wait between them happen in the same frame, in order.
 #pragma once
 
@@ -28,7 +30,7 @@ namespace mb {
 struct ScriptEvent {
   enum class Kind {
     Press, Move, Release, TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp,
-    PressObject, ReleaseObject, Pause, Resume, Quit
+    PressObject, ReleaseObject, Pause, Resume, Quit, AppCommand
   };
   Kind kind = Kind::Press;
   uint64_t frame = 1;
@@ -36,7 +38,8 @@ struct ScriptEvent {
   bool hasPosition = false;
   int finger = 0;
   Key key = Key::Space;
-  std::string path;
+  std::string path;               // of PressObject / ReleaseObject; the command's name for AppCommand
+  std::vector<std::string> args;  // of AppCommand
   int line = 0;
 };
 
@@ -45,7 +48,9 @@ struct InputScript {
   uint64_t endFrame = 1;            // the cursor after the last command
 
   // False and `error` ("line 3: ...") on a bad line; `step` turns "wait 1.5s" into frames.
-  static bool Parse(const std::string& text, float step, InputScript& out, std::string& error);
+  // `appCommands` are the names of the application's own commands (any arguments).
+  static bool Parse(const std::string& text, float step, InputScript& out, std::string& error,
+                    const std::vector<std::string>& appCommands = {});
 };
 
 }  // namespace mb

@@ -103,7 +103,7 @@ TEST(ResultLoop, AFirstLaunchClearsLevel1DoublesItsRewardAndGoesOnToLevel2WithAl
     mb::GameObject* next = game.World().FindByPath(kNext);
     ASSERT_TRUE(twice && next);
     const mb::Vec3 twiceAt = twice->GetTransform().Position();
-    ads->GrantReward(AdName::ExtraCoins);
+    ASSERT_TRUE(game.WatchAd()) << "the test advertisement plays to its reward and closes";
     EXPECT_EQ(coins->OwnedCoin.Value(), 2 * reward);
     EXPECT_FALSE(twice->ActiveInHierarchy());
     const mb::Vec3 nextAt = next->GetTransform().Position();
@@ -182,7 +182,7 @@ TEST(ResultLoop, AContinueAfterTheAdvertisementGoesOnFromWhereTheRunFailedAtTheS
   ASSERT_TRUE(ClickWhenShown(game, kSkip));
   EXPECT_EQ(ads->RequestCount(AdName::GameOver), 1);
   EXPECT_EQ(game.State(), GameState::GameOver) << "nothing happens before the advertisement's reward";
-  ads->GrantReward(AdName::GameOver);
+  ASSERT_TRUE(game.WatchAd()) << "the test advertisement plays to its reward and closes";
   ASSERT_FALSE(log.states.empty());
   EXPECT_EQ(log.states.back(), std::make_pair(GameState::Playing, GameState::GameOver));
   EXPECT_FLOAT_EQ(pm->CurrentSize.Value(), startSize);

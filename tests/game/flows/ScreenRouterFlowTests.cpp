@@ -29,6 +29,7 @@ const std::string kGeneral = "UIGeneralController";
 const std::string kLoading = "UILoadingController";
 const std::string kSuccess = "UISuccessController";
 const std::string kFailed = "UIFailedController";
+const std::string kCharacters = "UICharacterSelectController";
 
 Screens Shown(GameWorld& game) {
   const std::vector<std::string> v = mbtest::Screens(game);
@@ -80,8 +81,7 @@ TEST(ScreenRouter, EveryStateShowsItsScreensFromTheFirstFrameAndAfterItsTransiti
       {"the continue",
        [](GameWorld& g) {
          if (!ClickWhenShown(g, "FailedPopup/Panel/SkipButton")) return false;
-         mallowby::AdManager::Instance()->GrantReward(mallowby::AdName::GameOver);
-         return true;
+         return g.WatchAd();
        },
        {{GameState::Playing, inRun}},
        inRun},
@@ -105,7 +105,10 @@ TEST(ScreenRouter, EveryStateShowsItsScreensFromTheFirstFrameAndAfterItsTransiti
        click("SuccessPopup/Panel/NextButton"),
        {{GameState::Loading, {kLoading}}, {GameState::Menu, {kGeneral}}},
        {kGeneral, kStart}},
-      {"the character button", click("HomeScreen/CharacterButton"), {{GameState::CharacterSelect, {}}}, {}},
+      {"the character button",
+       click("HomeScreen/CharacterButton"),
+       {{GameState::CharacterSelect, {kCharacters}}},
+       {kCharacters}},
       {"home again",
        [pm](GameWorld&) {
          pm->Home();

@@ -222,7 +222,7 @@ TEST(ResultPopups, DoubleCoinsPaysTheRewardAgainPutsNextInItsPlaceAndTheNextSucc
 
     const mb::Vec2 twicePoint = b.game.ScreenPointOf(twice);
     const int balance = coins->OwnedCoin.Value();
-    ads->GrantReward(AdName::ExtraCoins);
+    ASSERT_TRUE(b.game.WatchAd()) << "the test advertisement plays to its reward and closes";
     EXPECT_EQ(coins->OwnedCoin.Value(), balance + 36);
     EXPECT_EQ(Place(b.game, next), twiceRest);
     EXPECT_FALSE(b.game.World().FindByPath(twice)->ActiveSelf());
@@ -341,7 +341,7 @@ TEST(ResultPopups, AContinueAfterTheAdvertisementSlidesThePopupOutAndTheRunGoesO
   mallowby::State last{};
   mb::DisposeBag bag;
   pm->OnGameStateChanged().Subscribe([&](const mallowby::State& s) { last = s; }).AddTo(bag);
-  ads->GrantReward(AdName::GameOver);
+  ASSERT_TRUE(b.game.WatchAd()) << "the test advertisement plays to its reward and closes";
   EXPECT_EQ(last.CurrentGameState, GameState::Playing);
   EXPECT_EQ(last.PreviousGameState, GameState::GameOver);
   EXPECT_EQ(pm->CurrentStar.Value(), 2);

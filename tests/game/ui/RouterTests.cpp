@@ -27,25 +27,20 @@ using screenstest::Active;
 using screenstest::kOutside;
 using screenstest::Shown;
 
-// A character collection screen with its preview camera and light, which "Manager" does not have yet.
-const char* const kCharacterFields =
-    R"("uiCharacterSelectController": "CharacterScreen", "uiCamera": "PreviewCamera", "uiLight": "PreviewLight",)";
-const char* const kCharacterObjects = R"(,
-    {"name": "CharacterScreen", "components": [{"type": "Canvas", "enabled": false, "sortOrder": 15},
-                                               {"type": "RectTransform"}, {"type": "UIController"}]},
-    {"name": "PreviewCamera", "active": false},
-    {"name": "PreviewLight", "active": false})";
+// The character collection screen and its preview camera and light, as "Manager" has them.
+constexpr const char* kCharacterScreen = "CharacterSelectScreen/Screen";
+constexpr const char* kPreviewCamera = "CharacterSelectScreen/PreviewCamera";
+constexpr const char* kPreviewLight = "CharacterSelectScreen/PreviewLight";
 
 // The router's whole visibility table, state after state as a player meets them; "same" is the
 // visibility the screen had before the state.
 TEST(Router, EachStateShowsItsScreensAndLeavesTheOthersAsTheyWere) {
   GameWorld game;
-  game.World().Assets().AddSceneText("Manager", screenstest::ManagerScene(kCharacterFields, kCharacterObjects));
   ASSERT_TRUE(game.BootToMenu());
   auto* pm = PlayManager::Instance();
   enum V { kHidden, kShown, kSame };
   const std::vector<std::string> screens = {"HomeScreen",     "PlayingScreen", "HUD",
-                                            "GeneralOverlay", "LoadingScreen", "CharacterScreen"};
+                                            "GeneralOverlay", "LoadingScreen", kCharacterScreen};
   struct Case {
     const char* name;
     std::function<void()> enter;
@@ -75,8 +70,8 @@ TEST(Router, EachStateShowsItsScreensAndLeavesTheOthersAsTheyWere) {
       const bool want = c.expected[i] == kSame ? before[i] : c.expected[i] == kShown;
       EXPECT_EQ(Shown(game, screens[i]), want) << screens[i];
     }
-    EXPECT_EQ(Active(game, "PreviewCamera"), c.preview);
-    EXPECT_EQ(Active(game, "PreviewLight"), c.preview);
+    EXPECT_EQ(Active(game, kPreviewCamera), c.preview);
+    EXPECT_EQ(Active(game, kPreviewLight), c.preview);
   }
 }
 
