@@ -174,13 +174,8 @@ void UICharacterSelectController::TapGachaButton() {
   for (size_t i = 1; i < _ids.size(); ++i) anyLocked = anyLocked || !IsUnlocked(_ids[i]);
   if (!anyLocked) return;
 
-  if (auto* analytics = GetWorld().Get<Analytics>()) analytics->PlayGacha(_costRandomOpen);
-  // The stored price is bounded, so doubling it stays far inside an int.
-  _costRandomOpen *= 2;
-  SaveData::SetInt("CostRadomOpen", _costRandomOpen);
-  coins->AddCoin(-(_costRandomOpen / 2));
-
-  // Only ids that have a slot can be drawn: one locked past the slots is never picked.
+  // Only ids that have a slot can be drawn: a scene with fewer slots than the catalogue cannot
+  // unlock the ids past them, and a tap that can unlock nothing must cost nothing.
   const int slots = static_cast<int>(std::min(_characters.size(), _ids.size()));
   bool drawable = false;
   for (int i = 1; i < slots; ++i) drawable = drawable || !IsUnlocked(_ids[static_cast<size_t>(i)]);
@@ -188,6 +183,13 @@ void UICharacterSelectController::TapGachaButton() {
     mb::Log::Warning("[UICharacterSelectController] No slot shows a locked character; nothing to unlock");
     return;
   }
+
+  if (auto* analytics = GetWorld().Get<Analytics>()) analytics->PlayGacha(_costRandomOpen);
+  // The stored price is bounded, so doubling it stays far inside an int.
+  _costRandomOpen *= 2;
+  SaveData::SetInt("CostRadomOpen", _costRandomOpen);
+  coins->AddCoin(-(_costRandomOpen / 2));
+
   int index = 1;
   while (IsUnlocked(_ids[static_cast<size_t>(index)])) index = GetWorld().GetRandom().Range(1, slots);
 

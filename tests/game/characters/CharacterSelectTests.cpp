@@ -1,10 +1,13 @@
 // The character collection in the booted game, reached from the home screen's character button.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
@@ -243,6 +246,39 @@ TEST_F(CharacterScreen, TheEarnCoinsButtonAsksForItsAdvertisementPaysAndComesBac
   EXPECT_EQ(Balance(), before + 1000);
   screen->SuccessLoadAd();
   EXPECT_EQ(Text("EarnCoinButton/Face/Label"), "+1000 <sprite=\"IconVideoAds\" index=0>");
+}
+
+}  // namespace
+
+namespace {
+
+// A catalogue with a character the strip has no slot for: once every character with a slot is
+// unlocked, the random unlock has nothing it can give, so a tap must charge nothing.
+TEST(CharacterScreenCatalogue, AnUnlockThatCanGiveNothingChargesNothing) {
+  GameWorld game;
+  std::ifstream in(MB_BUILD_DIR "/assets/scenes/Manager.scene.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string scene = text.str();
+  const std::string ids = R"("ids": ["Mallow", "Mint", "Sunny", "Berry", "Sky", "Cocoa")";
+  const size_t at = scene.find(ids);
+  ASSERT_NE(at, std::string::npos);
+  scene.insert(at + ids.size(), R"(, "Extra")");
+  game.World().Assets().AddSceneText("Manager", scene);
+  ASSERT_TRUE(game.BootToMenu());
+  SaveData::Savedatabase().SetStringList("ActivatedCharacters", {"Mallow", "Mint", "Sunny", "Berry", "Sky", "Cocoa"});
+  CoinManager::Instance()->AddCoin(500 - Balance());
+  game.Click(game.ScreenPointOf("HomeScreen/CharacterButton"));
+  game.StepSeconds(1);
+  ASSERT_EQ(game.State(), GameState::CharacterSelect);
+  auto* screen = game.World().FindByPath(kScreen)->GetComponent<UICharacterSelectController>();
+  const size_t warnings = game.Log().CountContaining("nothing to unlock");
+
+  screen->TapGachaButton();
+  EXPECT_EQ(Balance(), 500);
+  EXPECT_EQ(SaveData::GetInt("CostRadomOpen", 500), 500);
+  EXPECT_EQ(Unlocked().size(), 6u);
+  EXPECT_EQ(game.Log().CountContaining("nothing to unlock"), warnings + 1);
 }
 
 }  // namespace
