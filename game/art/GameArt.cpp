@@ -150,14 +150,26 @@ void AddRouletteArt(mb::SpriteAtlas& atlas) {
     const float glow = mb::Clamp01(1 - r / 40) * 0.6f;
     return Color{1, 1, 1, mb::Clamp01((ray * 0.8f + glow) * fade)};
   });
+  // The game's blob: a dome a little taller than wide over a softly rounded base, with the 3D
+  // character's face (round eyes with a glint, a smile and blush) so a prize reads as that character.
   auto blob = [](Vec2 p, Color body, bool face) {
-    const Vec2 e{(p.x - 64) / 54, (p.y - 18) / 60};
-    const float shape = std::max((e.Length() - 1) * 54, -(p.y - 18));
-    Color c = Over(Fill(body, shape + 0), Fill(Color{0.42f, 0.31f, 0.53f}, shape - 5));
+    const float base = 30;
+    // The outline is the same shape grown by its width, so the rim stays even where dome and base meet.
+    auto shape = [&](float grow) {
+      const float rx = 50 + grow, ry = p.y >= base ? 78 + grow : 18 + grow;
+      const Vec2 e{(p.x - 64) / rx, (p.y - base) / ry};
+      return (e.Length() - 1) * std::min(rx, ry);
+    };
+    Color c = Over(Fill(body, shape(0)), Fill(Color{0.42f, 0.31f, 0.53f}, shape(5)));
     if (!face) return c;
     const Color eye{0.25f, 0.22f, 0.32f};
-    c = Over(Fill(eye, Union(Circle(p, {46, 50}, 7), Circle(p, {82, 50}, 7))), c);
-    c = Over(Fill(Color{1, 1, 1, 0.6f}, Circle(p, {40, 70}, 8)), c);
+    c = Over(Fill(Color{1.0f, 0.45f, 0.55f, 0.45f}, Union(Circle(p, {38, 54}, 9), Circle(p, {90, 54}, 9))), c);
+    c = Over(Fill(eye, Union(Circle(p, {48, 66}, 7), Circle(p, {80, 66}, 7))), c);
+    c = Over(Fill(Color{1, 1, 1, 0.9f}, Union(Circle(p, {50, 69}, 2.5f), Circle(p, {82, 69}, 2.5f))), c);
+    const Vec2 m = p - Vec2{64, 56};
+    const float smile = std::max(std::fabs(m.Length() - 9) - 2.5f, m.y);
+    c = Over(Fill(eye, smile), c);
+    c = Over(Fill(Color{1, 1, 1, 0.55f}, Circle(p, {42, 88}, 8)), c);
     return c;
   };
   const struct {

@@ -209,6 +209,10 @@ mb::Routine UICharacterSelectController::OpenCharacter(int value) {
 }
 
 void UICharacterSelectController::TapPlayButton() {
+  // The play button shows as soon as an unlock is bought, while the strip still scrolls past other
+  // slots to the new character: a press before it lands must not store the random slot or a locked
+  // character as the one to play.
+  if (_selectedId.empty() || !IsUnlocked(_selectedId)) return;
   if (auto* analytics = GetWorld().Get<Analytics>()) {
     analytics->SelectCharacter(_selectedId);
     analytics->SetPropertyCharacter(_selectedId);

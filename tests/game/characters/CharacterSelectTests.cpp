@@ -191,6 +191,28 @@ TEST_F(CharacterScreen, ADragSettlesOnTheNearestSlotAndFocusesIt) {
   EXPECT_FALSE(Shown("PlayButton")) << "the second character is locked";
 }
 
+// A tap on a slot beside the centre brings that slot to the centre, which focuses it; a tap back on
+// an unlocked one offers play with it.
+TEST_F(CharacterScreen, TappingASlotScrollsTheStripToItAndFocusesIt) {
+  Open();
+  const float interval = strip->Interval();
+  const auto& ids = screen->Ids();
+  ASSERT_GE(ids.size(), 3u);
+  const mb::Vec2 second = game.ScreenPointOf(std::string(kScreen) + "/Strip/Content/Row/Taps/" + ids[2]);
+  ASSERT_GE(second.x, 0) << "the slot has a tap target on screen";
+  game.Tap(second);
+  game.StepSeconds(1);
+  EXPECT_NEAR(ContentX(), -2 * interval, 0.5f);
+  EXPECT_EQ(screen->SelectedId(), ids[2]);
+  EXPECT_FALSE(Shown("PlayButton")) << "the second character is locked";
+
+  game.Tap(game.ScreenPointOf(std::string(kScreen) + "/Strip/Content/Row/Taps/" + ids[1]));
+  game.StepSeconds(1);
+  EXPECT_NEAR(ContentX(), -interval, 0.5f);
+  EXPECT_EQ(screen->SelectedId(), ids[1]);
+  EXPECT_TRUE(Shown("PlayButton")) << "the first character is unlocked";
+}
+
 TEST_F(CharacterScreen, LeavingAndComingBackReturnsTheStripToTheRandomSlot) {
   Open();
   strip->ScrollTo(3, 0.5f);
@@ -279,6 +301,27 @@ TEST(CharacterScreenCatalogue, AnUnlockThatCanGiveNothingChargesNothing) {
   EXPECT_EQ(SaveData::GetInt("CostRadomOpen", 500), 500);
   EXPECT_EQ(Unlocked().size(), 6u);
   EXPECT_EQ(game.Log().CountContaining("nothing to unlock"), warnings + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Play shows as soon as an unlock is bought, while the strip still scrolls to the new character: a
+// press then must not store the random slot as the character to play.
+TEST_F(CharacterScreen, PlayPressedBeforeTheStripLandsOnTheUnlockedCharacterDoesNothing) {
+  SetBalance(500);
+  Open();
+  screen->TapGachaButton();
+  ASSERT_EQ(Unlocked().size(), 2u);
+  screen->TapPlayButton();
+  EXPECT_EQ(SaveData::GetString("CurrentCharacter", ""), "");
+  EXPECT_EQ(game.State(), GameState::CharacterSelect);
+
+  game.StepSeconds(2);  // the strip has landed on the new character
+  screen->TapPlayButton();
+  EXPECT_EQ(SaveData::GetString("CurrentCharacter", ""), Unlocked().back());
+  EXPECT_EQ(game.State(), GameState::Menu);
 }
 
 }  // namespace
