@@ -154,7 +154,7 @@ bool LoadScript(const RunnerOptions& options, InputScript& script) {
     text = ss.str();
   }
   std::string error;
-  if (!InputScript::Parse(text, options.step, script, error, {"ad-close", "ad-fill"})) {
+  if (!InputScript::Parse(text, options.step, script, error, {"ad-close", "ad-fill", "sdk-cover", "sdk-close"})) {
     Log::Error("[Headless] Script " + (options.scriptFile.empty() ? std::string("text") : options.scriptFile) + ", " +
                error);
     return false;
@@ -185,11 +185,23 @@ mallowby::TestAdOverrides AdOverrides(const RunnerOptions& options) {
   return o;
 }
 
-// The script's own commands of the game: "ad-close" (the showing test ad's close button) and
-// "ad-fill RATE" (the test network's fill rate from now on).
+// The script's own commands of the game: "ad-close" (the showing test ad's close button), "ad-fill
+// RATE" (the test network's fill rate from now on), and "sdk-cover" / "sdk-close" (the social SDK's
+// own screen over the game, which stops the game's time until it closes).
 void HandleScriptCommand(World& world, const ScriptEvent& e) {
-  auto* network = world.Get<mallowby::TestAdNetwork>();
   const std::string where = "[Headless] script line " + std::to_string(e.line) + ": ";
+  if (e.path == "sdk-cover" || e.path == "sdk-close") {
+    if (!e.args.empty()) Log::Error(where + e.path + " takes no arguments");
+    auto* services = mallowby::ServicesManager::Instance();
+    mallowby::SocialSdk* sdk = services ? services->Sdk() : nullptr;
+    if (!sdk) {
+      Log::Error(where + e.path + " needs the game's services manager");
+      return;
+    }
+    sdk->SetInterfaceCovering(e.path == "sdk-cover");
+    return;
+  }
+  auto* network = world.Get<mallowby::TestAdNetwork>();
   if (!network) {
     Log::Error(where + e.path + " needs the game's test ad network");
     return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -56,6 +57,29 @@ TEST(HeadlessGame, ClickPressesAButtonOfAScreensPrefabAndTheSummaryNamesStateScr
   for (const char* shown : {"UIGeneralController", "UISettingController", "UIStartController"})
     EXPECT_NE(std::find(screens.begin(), screens.end(), shown), screens.end()) << shown << " in " << screens;
   EXPECT_TRUE(std::is_sorted(screens.begin(), screens.end())) << screens;
+}
+
+// The social SDK's screen over the home screen: the game's time stands still from the frame after
+// "sdk-cover" until "sdk-close", and runs at its usual pace afterwards.
+TEST(HeadlessGame, TheGamesTimeStandsStillWhileTheSocialSdkCoversIt) {
+  TempDir dir;
+  std::vector<double> gameTime;  // after each frame, from frame 1
+  mb::RunnerHooks hooks;
+  hooks.afterFrame = [&](mb::World& w) {
+    gameTime.push_back(w.GetTime().time);
+    return false;
+  };
+  // Frame 121 covers, frame 241 closes; the run ends at frame 360.
+  mb::RunnerOptions o = GameOptions(dir, "wait 2s\nsdk-cover\nwait 2s\nsdk-close\nwait 2s");
+  o.frames = 360;
+  const mb::RunnerResult r = mb::RunHeadless(o, nullptr, hooks);
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.errors, 0u);
+  ASSERT_EQ(gameTime.size(), 360u);
+  auto at = [&](size_t frame) { return gameTime[frame - 1]; };
+  EXPECT_GT(at(120), at(60)) << "the game's time ran before the cover";
+  EXPECT_EQ(at(240), at(122)) << "the game's time moved while covered";
+  EXPECT_NEAR(at(360) - at(300), 1.0, 0.02) << "the game's time runs at its pace again";
 }
 
 // The script is the level bot's input of a session on the same build, so the test follows the
