@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,6 +17,23 @@
 #include <vector>
 
 namespace mbtest {
+
+// A listening TCP socket on 127.0.0.1 at an ephemeral port, which `port` receives.
+inline int ListenOnLoopback(uint16_t& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::listen(fd, 16);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  port = ntohs(addr.sin_port);
+  return fd;
+}
 
 class LocalHttpServer {
  public:
@@ -26,18 +44,7 @@ class LocalHttpServer {
   };
 
   LocalHttpServer() {
-    _fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(_fd, 16);
-    socklen_t len = sizeof addr;
-    ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    _port = ntohs(addr.sin_port);
+    _fd = ListenOnLoopback(_port);
     _thread = std::thread([this] { Serve(); });
   }
   ~LocalHttpServer() {
@@ -96,7 +103,7 @@ class LocalHttpServer {
   }
 
   int _fd = -1;
-  int _port = 0;
+  uint16_t _port = 0;
   std::atomic<bool> _stop{false};
   std::thread _thread;
   std::mutex _mutex;

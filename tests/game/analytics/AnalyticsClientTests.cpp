@@ -23,12 +23,7 @@ using mallowby::AnalyticsClientOptions;
 using mallowby::AnalyticsParams;
 using Json = nlohmann::json;
 
-std::vector<std::string> FileLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using mbtest::FileLines;
 
 std::vector<uint64_t> Seqs(const std::vector<std::string>& lines) {
   std::vector<uint64_t> seqs;

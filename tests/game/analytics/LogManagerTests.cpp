@@ -25,12 +25,7 @@ using mbtest::GameWorld;
 using mbtest::TempDir;
 using Json = nlohmann::json;
 
-std::vector<std::string> FileLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using mbtest::FileLines;
 
 std::string QueueFile(const GameWorld& game) {
   return (std::filesystem::path(game.DataDirectory()) / LogManager::kQueueFile).string();

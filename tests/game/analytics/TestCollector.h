@@ -9,27 +9,28 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/LocalHttpServer.h"
+
 namespace mbtest {
+
+// The lines of a text file (the analytics queue file), without their line ends.
+inline std::vector<std::string> FileLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 class TestCollector {
  public:
   TestCollector() {
-    _fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(_fd, 16);
-    socklen_t len = sizeof addr;
-    ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    _port = ntohs(addr.sin_port);
+    _fd = ListenOnLoopback(_port);
     _thread = std::thread([this] { Serve(); });
   }
   ~TestCollector() {
@@ -89,7 +90,7 @@ class TestCollector {
   }
 
   int _fd = -1;
-  int _port = 0;
+  uint16_t _port = 0;
   std::atomic<bool> _stop{false};
   std::atomic<bool> _refusing{false};
   std::atomic<int> _posts{0};
