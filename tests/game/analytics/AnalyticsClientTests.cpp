@@ -145,4 +145,27 @@ TEST_F(ClientTest, ARefusingCollectorGetsEveryEventOnceInOrderWhenItAcceptsAgain
   EXPECT_EQ(log.CountContaining("[Analytics] The collector accepts events again"), 1u);
 }
 
+// A collector that is down (nothing listens: every connection is refused) and comes up later.
+TEST_F(ClientTest, ACollectorThatIsDownGetsEveryEventOnceInOrderWhenItComesUp) {
+  uint16_t port = 0;
+  ::close(mbtest::ListenOnLoopback(port));  // a free port with nothing listening on it
+  AnalyticsClientOptions o = Options();
+  o.collectorUrl = "http://127.0.0.1:" + std::to_string(port) + "/events";
+  o.retryBaseMs = 10;
+  o.retryMaxMs = 80;
+  o.batchMaxEvents = 7;
+  AnalyticsClient client(o);
+  for (int i = 0; i < 20; ++i) client.Send("e", {{"i", i}});
+  client.Flush();
+  for (int i = 0; i < 400 && log.CountContaining("[Analytics] Could not deliver") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(log.CountContaining("[Analytics] Could not deliver"), 1u);
+  EXPECT_EQ(FileLines(file).size(), 20u) << "nothing undelivered leaves the file";
+
+  mbtest::TestCollector collector(port);
+  ASSERT_TRUE(client.WaitUntilDelivered(10000));
+  EXPECT_EQ(Seqs(collector.Lines()), Range(1, 20));
+  EXPECT_TRUE(FileLines(file).empty());
+}
+
 }  // namespace

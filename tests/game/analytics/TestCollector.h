@@ -33,6 +33,19 @@ class TestCollector {
     _fd = ListenOnLoopback(_port);
     _thread = std::thread([this] { Serve(); });
   }
+  // On a given port of 127.0.0.1: a collector that comes up where one was down.
+  explicit TestCollector(uint16_t port) : _port(port) {
+    _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    ::bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(_fd, 16);
+    _thread = std::thread([this] { Serve(); });
+  }
   ~TestCollector() {
     _stop = true;
     ::shutdown(_fd, SHUT_RDWR);
