@@ -12,6 +12,8 @@
 #include "game/core/RemoteConfig.h"
 #include "game/core/ResourceManager.h"
 #include "game/core/StageManager.h"
+#include "game/core/TutorialController.h"
+#include "game/core/TutorialManager.h"
 #include "game/economy/AdManager.h"
 #include "game/economy/CoinManager.h"
 #include "game/gameplay/BlobController.h"
@@ -73,6 +75,9 @@ void AddGameTypes(mb::ComponentRegistry& registry) {
   registry.Add<RemoteConfig>("RemoteConfig");
   registry.Add<ResourceManager>("ResourceManager");
   registry.Add<StageManager>("StageManager");
+  // Core: the tutorial director of "Manager" and the volumes of the teaching levels.
+  registry.Add<TutorialManager>("TutorialManager");
+  registry.Add<TutorialController>("TutorialController");
 
   // Economy.
   registry.Add<AdManager>("AdManager");

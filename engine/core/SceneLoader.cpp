@@ -498,7 +498,12 @@ bool InstantiateScene(World& world, const SceneAsset& asset, Scene& scene, std::
   const auto& doc = asset.parsed->doc;
   JsonView root(&doc, "");
   root.ForEachMember([&](const std::string& key, const JsonView& v) {
-    if (key != "name" && key != "objects") inst.Fail(v.Path(), "unknown entry \"" + key + "\"");
+    // "description": one line of free text about the scene for people and tools; the game never reads it.
+    if (key == "description") {
+      if (!v.IsString()) inst.Fail(v.Path(), "expected a string");
+    } else if (key != "name" && key != "objects") {
+      inst.Fail(v.Path(), "unknown entry \"" + key + "\"");
+    }
   });
   if (!inst.Failed()) inst.BuildSceneRoots(root.Get("objects"), scene);
   if (!inst.Failed()) inst.ResolveReferences();

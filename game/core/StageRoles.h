@@ -1,6 +1,6 @@
 // What the stage coordinator asks of the course's objects. The gameplay components derive from
 // these; the coordinator finds them on its own objects (the player, the main camera, each blob) with
-// GetComponent and calls nothing else of them.
+// GetComponent and calls nothing else of them (the tutorial director reaches the player through it).
 #pragma once
 
 #include <string>
@@ -28,6 +28,8 @@ class StagePlayer : public mb::Component {
   virtual void IncreaseSize(float sizeDiff) = 0;
   // Dresses the player as character `id` (a character taken into use outside the stage).
   virtual void ChangeCharacter(const std::string& id) = 0;
+  // The player's own touch-down (squash or spin), for a tutorial hold that filled its ring.
+  virtual void TouchDownAction() = 0;
 };
 
 // On the main camera's object.

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/Haptics.h"
 #include "engine/camera/Camera.h"
@@ -11,6 +14,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/FaceSprite.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -23,9 +27,11 @@
 #include "game/core/PlayManager.h"
 #include "game/core/ResourceManager.h"
 #include "game/core/ScreenRouter.h"
+#include "game/core/TutorialManager.h"
 #include "game/gameplay/BlobController.h"
 #include "game/gameplay/CameraController.h"
 #include "game/gameplay/FXController.h"
+#include "game/gameplay/PlayerColliderController.h"
 #include "game/gameplay/ToonAnimator.h"
 #include "game/persistence/RemoteSettings.h"
 #include "game/persistence/SaveData.h"
@@ -156,7 +162,8 @@ void PlayerController::TouchDownAction() {
     PlaySpin();
     _isSpinning = true;
     _isSpined = true;
-    StartRoutine(SpinTimer());
+    StopRoutine(_spinTimer);
+    _spinTimer = StartRoutine(SpinTimer());
   }
 }
 
@@ -177,13 +184,17 @@ void PlayerController::TouchUpAction() {
     if (animator) animator->Fall(false);
     StopPlayerSound();
     _isSpinning = false;
+    StopRoutine(std::exchange(_spinTimer, {}));
   }
   _isTouching = false;
   _power = GetTime().deltaTime;
 }
 
+// Belongs to the spin that started it: a release ends that spin and stops its timer, and a later spin
+// replaces it, so a timer left over from an earlier spin never cuts a new one short.
 mb::Routine PlayerController::SpinTimer() {
   co_await mb::WaitForSeconds(_spinDuration);
+  _spinTimer = {};
   if (!_isSpinning) co_return;
   if (auto* animator = _toonAnimator.Get()) animator->Fall(false);
   StopPlayerSound();
@@ -194,10 +205,40 @@ void PlayerController::HandleTriggerExit(mb::Collider& other) {
   mb::GameObject& ground = other.GetGameObject();
   if (!ground.CompareTag(tags::kGround)) return;
   if (!(GetTransform().Position().y > ground.GetTransform().Position().y - 0.01f) || !_isGrounded) return;
+  if (mb::GameObject* next = GroundStillHolding(ground)) {
+    _ground = next;
+    return;
+  }
   if (auto* animator = _toonAnimator.Get()) animator->Fall(_isSquashing);
   StopPlayerSound();
   _isGrounded = false;
   StopFXWalk();
+}
+
+// Walking from one ground volume onto an adjacent or overlapping one (a moving step among them), the
+// contact volume already stands in the next when it leaves the last: that is no fall, and the next
+// one becomes the ground the blob rides. Holding means the contact volume touches the other "Ground"
+// volume and the blob is not below its top (the leave test's own margin); of several, the highest.
+mb::GameObject* PlayerController::GroundStillHolding(const mb::GameObject& left) {
+  const auto* contact = GetGameObject().GetComponentInChildren<PlayerColliderController>();
+  const mb::Collider* volume = contact ? contact->GetGameObject().GetComponent<mb::Collider>() : nullptr;
+  mb::PhysicsWorld* physics = volume ? volume->AttachedPhysics() : nullptr;
+  if (!physics) return nullptr;
+  const uint32_t groundMask = physics->LayerMask(layers::kGround);
+  if (groundMask == 0) return nullptr;
+  const mb::Bounds bounds = volume->WorldBounds();
+  std::vector<mb::Collider*> touching;
+  physics->OverlapBox(bounds.Center(), bounds.Extents(), groundMask, touching);
+  const float feetY = GetTransform().Position().y;
+  mb::GameObject* holder = nullptr;
+  for (mb::Collider* collider : touching) {
+    mb::GameObject& other = collider->GetGameObject();
+    if (&other == &left || !other.CompareTag(tags::kGround)) continue;
+    const float top = other.GetTransform().Position().y;
+    if (!(feetY > top - 0.01f)) continue;
+    if (!holder || top > holder->GetTransform().Position().y) holder = &other;
+  }
+  return holder;
 }
 
 void PlayerController::OnGround(mb::GameObject& ground) {
@@ -417,9 +458,13 @@ void PlayerController::StopPlayerSound() {
   if (auto* audio = AudioManager::Instance()) audio->StopPlayer();
 }
 
-// The tutorial director gates the touches of the first levels once it comes; until then every touch
-// acts.
-bool PlayerController::TutorialTouchDown(bool) { return true; }
-bool PlayerController::TutorialTouchUp(bool) { return true; }
+bool PlayerController::TutorialTouchDown(bool isGround) {
+  TutorialManager* tutorial = TutorialManager::Instance();
+  return !tutorial || tutorial->TouchDown(isGround);
+}
+bool PlayerController::TutorialTouchUp(bool isGround) {
+  TutorialManager* tutorial = TutorialManager::Instance();
+  return !tutorial || tutorial->TouchUp(isGround);
+}
 
 }  // namespace mallowby

@@ -52,7 +52,7 @@ class PlayerController final : public StagePlayer {
   // Replaces the character model by the catalogue's player model for `id`.
   void ChangeCharacter(const std::string& id) override;
   // Squash on the ground, spin once per airborne phase.
-  void TouchDownAction();
+  void TouchDownAction() override;
   // Jump after a squash, fall during a spin, otherwise nothing.
   void TouchUpAction();
   // The ground probe crossed `ground`; a landing when airborne and moving down.
@@ -75,6 +75,7 @@ class PlayerController final : public StagePlayer {
   float FirstPositionX() const { return _firstPositionX; }
   float FirstSize() const { return _firstSize; }
   bool IsGoal() const { return _isGoal; }
+  float SpinDuration() const { return _spinDuration; }  // seconds a spin hovers at most
   mb::GameObject* Ground() const { return _ground.Get(); }
 
   void Start() override;
@@ -90,6 +91,9 @@ class PlayerController final : public StagePlayer {
   void SetBlobY(float y);
   void SetCurrentSize(float size);
   void ContactLabel(mb::GameObject& other);
+  // Another "Ground" volume that the contact volume still stands in, other than `left`; null: none.
+  mb::GameObject* GroundStillHolding(const mb::GameObject& left);
+  // The tutorial director's gates; every touch acts when there is none.
   bool TutorialTouchDown(bool isGround);
   bool TutorialTouchUp(bool isGround);
 
@@ -134,6 +138,7 @@ class PlayerController final : public StagePlayer {
   float _firstSize = 1;
   bool _isGoal = false;
   mb::Ref<mb::GameObject> _ground;
+  mb::RoutineHandle _spinTimer;  // the running spin's timer; empty when no spin is timed
 };
 
 }  // namespace mallowby

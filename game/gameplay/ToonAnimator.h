@@ -55,6 +55,8 @@ class ToonAnimator final : public mb::Component {
   bool IsSquashing() const { return _isSquashing; }
   // The jump height: scene-set, then recomputed from the size by Bigger and Smaller.
   float MaxHeight() const { return _maxHeight; }
+  // A full jump's rise, and its fall back to the take-off height: seconds.
+  float JumpDuration() const { return _jumpDuration; }
 
   // The jump charge k = 0.1 + 0.9 * clamp(squashTime / squashDuration, 0, 1).
   static float Charge(float squashTime, float squashDuration);

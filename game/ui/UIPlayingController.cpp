@@ -12,6 +12,7 @@
 #include "engine/ui/Label.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
+#include "game/core/TutorialManager.h"
 #include "game/economy/AdManager.h"
 #include "game/ui/FingerHint.h"
 
@@ -124,8 +125,7 @@ mb::Routine UIPlayingController::RunInnerCircle() {
   const bool filled = ring->FillAmount() >= 1;
   ring->SetFillAmount(0);
   if (filled) {
-    // Hook for the tutorial director, which does not exist yet: it will be told the held step
-    // succeeded here, TutorialManager::Instance()->TouchDownActionSuccess().
+    if (auto* tutorial = TutorialManager::Instance()) tutorial->TouchDownActionSuccess();
     _innerCircleFilled.OnNext();
   }
 }

@@ -49,8 +49,7 @@ class UIPlayingController final : public UIController {
   // an interstitial under the ad manager's own pacing.
   void GoHome();
 
-  // Every ring that filled to the end. The tutorial director's success is called at the same moment
-  // once it exists.
+  // Every ring that filled to the end, published just after the tutorial director was told.
   mb::Stream<mb::Unit> OnInnerCircleFilled() const { return _innerCircleFilled.AsStream(); }
   // The star picture shown (-1 before any).
   int ShownStar() const { return _shownStar; }

@@ -17,6 +17,7 @@
 #include "engine/core/World.h"
 #include "game/GameTypes.h"
 #include "game/platform/AtomicFile.h"
+#include "tools/assets/LevelCheck.h"
 
 namespace mb::assets {
 
@@ -78,6 +79,7 @@ class Checker {
     CheckReport report;
     MemorySink sink;  // what the registry and the layer table log (duplicate names, bad layer file)
     std::vector<std::string> strays;
+    std::vector<std::string> levelProblems;
     {
       ScopedLogSink scoped(sink);
       for (const AssetFile& f : ListAssetFiles(_root, &strays)) {
@@ -87,6 +89,14 @@ class Checker {
         _files.push_back(std::move(check));
       }
       for (auto& f : _files) Check(*f);
+      std::vector<AssetFile> files;
+      std::set<std::string> passed;
+      for (const auto& f : _files) {
+        files.push_back(f->file);
+        if (f->state == FileCheck::State::Passed) passed.insert(f->file.path);
+      }
+      // Levels are measured only once every file builds: a level's own problems come after those.
+      levelProblems = CheckLevels(_root, files, [&](const std::string& path) { return passed.count(path) > 0; });
     }
     std::set<std::string> seen;
     auto add = [&](const std::string& line) {
@@ -100,6 +110,7 @@ class Checker {
       add("[Assets] " + s + ": not named <Name>.scene.json or <Name>.prefab.json, so the game never loads it");
     for (const auto& f : _files)
       for (const std::string& p : f->problems) add(p);
+    for (const std::string& p : levelProblems) add(p);
     report.files = _files.size();
     return report;
   }

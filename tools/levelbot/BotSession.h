@@ -71,6 +71,8 @@ class BotSession {
   void SetScreenshotDir(std::string dir) { _shotDir = std::move(dir); }
   // Prints the bot's decisions and the player's landings and size changes to stdout.
   void SetTrace(bool on) { _bot->trace = on; }
+  // Plays as the naive player (LevelBot::naive) instead of the best play.
+  void SetNaive(bool on) { _bot->naive = on; }
   // The session's input so far as a script of the headless runner: "at FRAME" lines, each followed
   // by the commands fed before that frame. A level loaded by PickLevel or Reload is not input, so
   // only a session that goes from level to level by Next replays.

@@ -15,6 +15,7 @@
 #include "game/economy/CoinManager.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/gameplay/ToonAnimator.h"
+#include "tools/levelbot/TutorialFollower.h"
 
 namespace mbbot {
 
@@ -25,6 +26,7 @@ constexpr float kRiseSeconds = 0.4f;  // a full jump's rise; its fall to the tak
 constexpr float kEdgeMargin = 0.7f;   // take off this close to an edge
 constexpr float kLandMargin = 1.0f;   // land at least this far onto the far ground
 constexpr float kLosingSize = 0.5f;
+constexpr int kNaiveFrames = 60;  // the naive player's rhythm: a tap a second at the 1/60 s step
 
 void CollectGround(mb::Transform& t, std::vector<mb::Ref<mb::Collider>>& out) {
   mb::GameObject& g = t.GetGameObject();
@@ -42,6 +44,7 @@ void LevelBot::Reset() {
   _down = false;
   _wantSpin = false;
   _airFrames = 0;
+  _naiveFrames = 0;
   _wasGrounded = true;
   _lastSize = 0;
   _lastPickups = -1;
@@ -133,6 +136,18 @@ void LevelBot::Think(mb::Input& input) {
   auto* stage = mallowby::StageManager::Instance();
   auto* pc = stage ? dynamic_cast<mallowby::PlayerController*>(stage->GetPlayerController()) : nullptr;
   if (!pc) return;
+  // While a tutorial hint asks for something, the bot does as it says.
+  if (const std::optional<bool> finger = TutorialFinger(*pc, _down)) {
+    if (*finger)
+      Press(input);
+    else
+      Lift(input);
+    return;
+  }
+  if (naive) {
+    NaiveThink(input, *pc);
+    return;
+  }
   if (!_gathered) GatherGround();
   MeasureGround();
 
@@ -226,6 +241,17 @@ void LevelBot::Think(mb::Input& input) {
     _spins += drive;
     _wantSpin = false;
   }
+}
+
+void LevelBot::NaiveThink(mb::Input& input, const mallowby::PlayerController& pc) {
+  if (_down) {  // the tap's release: a jump when it squashed on the ground
+    Lift(input);
+    return;
+  }
+  if (++_naiveFrames < kNaiveFrames || !pc.IsGrounded()) return;
+  _naiveFrames = 0;
+  Press(input);
+  _jumps += drive;
 }
 
 }  // namespace mbbot

@@ -41,6 +41,9 @@ class LevelBot {
 
   bool trace = false;  // print each decision and landing to stdout
   bool drive = true;   // false: watch (and trace) only, never touch
+  // The naive player instead of the best play: a tap (press, release a frame later) once a second of
+  // game time while on the ground, never a touch in the air, so it never spins.
+  bool naive = false;
   // Told of every touch the bot gives, as it gives it (down, then the point), for a session's record.
   std::function<void(bool, mb::Vec2)> onTouch;
 
@@ -61,6 +64,7 @@ class LevelBot {
   // The first span starting after x.
   const Span* SpanAfter(float x) const;
   bool EnemyAhead(const mallowby::PlayerController& pc, float x) const;
+  void NaiveThink(mb::Input& input, const mallowby::PlayerController& pc);
   void Press(mb::Input& input);
   void Lift(mb::Input& input);
 
@@ -74,6 +78,7 @@ class LevelBot {
   float _lastX = 0;
   float _lastY = 0;
   int _airFrames = 0;
+  int _naiveFrames = 0;  // since the last naive tap
   bool _wasGrounded = true;
   float _lastSize = 0;
   int _lastPickups = -1;  // coins x 10 + stars, for the trace

@@ -1,23 +1,28 @@
 // mallowby-levelbot: plays the built-in levels headless in one session and prints each run's result.
 //   mallowby-levelbot [--level N] [--max-seconds S] [--data-dir DIR] [--verbose] [--trace] [--idle]
-//                     [--screenshots DIR] [--script-out FILE]
+//                     [--screenshots DIR] [--script-out FILE] [--naive]
+//   mallowby-levelbot --table FILE|- | --table-check FILE
 // Without --level the session plays every level from the first, going on from each success by the
 // success popup's Next button as a player does (a failed run goes on by loading the next level).
 // --screenshots saves home, jump, spin and goal PNGs per level under DIR/levelN/. --idle only starts
 // each run and then keeps the finger off the screen. --script-out writes the session's input as a
-// script that mallowby-headless replays. The game's log shows warnings and errors only unless
+// script that mallowby-headless replays. --naive plays as the naive player (a tap a second, never a
+// spin) instead of the best play. --table plays every level both ways and writes the level table
+// (assets/levels/README.md) to FILE; --table-check exits 1 unless FILE holds that table. The game's log shows warnings and errors only unless
 // --verbose; --trace prints each jump, spin, landing and size change with the player's position.
 // Exits 1 when a level does not end in Success or the session cannot go on as a player would.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/common/AppSetup.h"
 #include "engine/core/Log.h"
 #include "game/core/LevelManager.h"
 #include "tools/levelbot/BotSession.h"
+#include "tools/levelbot/LevelTable.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +30,8 @@ namespace {
 
 const char* const kUsage =
     "usage: mallowby-levelbot [--level N] [--max-seconds S] [--data-dir DIR] [--verbose] [--trace] [--idle] "
-    "[--screenshots DIR] [--script-out FILE]\n";
+    "[--screenshots DIR] [--script-out FILE] [--naive]\n"
+    "       mallowby-levelbot --table FILE|- | --table-check FILE\n";
 
 struct Options {
   int only = -1;
@@ -34,6 +40,9 @@ struct Options {
   bool verbose = false;
   bool trace = false;
   bool idle = false;
+  bool naive = false;
+  std::string table;       // --table: where to write it ("-": stdout)
+  std::string tableCheck;  // --table-check: the file that must hold it
   std::string shots;
   std::string scriptOut;
 };
@@ -58,6 +67,12 @@ bool Parse(int argc, char** argv, Options& o) {
       o.trace = true;
     else if (a == "--idle")
       o.idle = true;
+    else if (a == "--naive")
+      o.naive = true;
+    else if (a == "--table" && value)
+      o.table = argv[++i];
+    else if (a == "--table-check" && value)
+      o.tableCheck = argv[++i];
     else
       return false;
   }
@@ -110,6 +125,37 @@ int PlayLevels(mbbot::BotSession& session, const Options& o) {
   return failures;
 }
 
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int Table(const Options& o) {
+  std::string error;
+  const std::vector<mbbot::LevelRow> rows = mbbot::PlayLevelTable(MB_BUILD_DIR "/assets", o.maxSeconds, error);
+  if (rows.empty()) {
+    std::fprintf(stderr, "levelbot: %s\n", error.c_str());
+    return 1;
+  }
+  const std::string table = mbbot::LevelTableMarkdown(rows);
+  if (!o.tableCheck.empty()) {
+    if (ReadText(o.tableCheck) == table) return 0;
+    std::printf("%s is not the level table the levels give now (mallowby-levelbot --table %s writes it):\n%s",
+                o.tableCheck.c_str(), o.tableCheck.c_str(), table.c_str());
+    return 1;
+  }
+  if (o.table == "-") {
+    std::fputs(table.c_str(), stdout);
+    return 0;
+  }
+  std::ofstream out(o.table, std::ios::binary | std::ios::trunc);
+  if (!(out << table) || !out.flush()) {
+    std::fprintf(stderr, "levelbot: cannot write %s\n", o.table.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,10 +172,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (!o.table.empty() || !o.tableCheck.empty()) {
+    fs::remove_all(o.dataDir);  // each way of playing makes its own
+    return Table(o);
+  }
   int failures = 0;
   {
     mbbot::BotSession session(MB_BUILD_DIR "/assets", o.dataDir);
     session.SetTrace(o.trace);
+    session.SetNaive(o.naive);
     failures = PlayLevels(session, o);
     if (!o.scriptOut.empty()) {
       std::ofstream out(o.scriptOut);

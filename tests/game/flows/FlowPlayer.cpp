@@ -55,9 +55,18 @@ bool WaitForHome(GameWorld& game, int maxFrames) {
   return ok;
 }
 
-mallowby::GameOptions InterstitialEveryRun(const TempDir& dir) {
+mallowby::GameOptions InterstitialEveryRun(const TempDir& dir, bool tutorial) {
   const std::string file = dir.File("remote.json");
-  std::ofstream(file) << R"({"interstitial_span_sec": 0, "interstitial_start_level": 0})";
+  std::ofstream(file) << R"({"interstitial_span_sec": 0, "interstitial_start_level": 0)"
+                      << (tutorial ? "" : R"(, "tutorial_on": false)") << "}";
+  mallowby::GameOptions options;
+  options.remoteConfigOverride = file;
+  return options;
+}
+
+mallowby::GameOptions WithoutTutorial(const TempDir& dir) {
+  const std::string file = dir.File("remote.json");
+  std::ofstream(file) << R"({"tutorial_on": false})";
   mallowby::GameOptions options;
   options.remoteConfigOverride = file;
   return options;

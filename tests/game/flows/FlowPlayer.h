@@ -32,7 +32,10 @@ bool Shows(GameWorld& game, const std::string& screen);
 bool WaitForHome(GameWorld& game, int maxFrames = 600);
 
 // Game options under which every end of a run is due an interstitial, from level 0 on (remote
-// settings written into `dir`).
-mallowby::GameOptions InterstitialEveryRun(const TempDir& dir);
+// settings written into `dir`); with `tutorial` false, also without the tutorial.
+mallowby::GameOptions InterstitialEveryRun(const TempDir& dir, bool tutorial = true);
+// Game options without the tutorial (the remote switch "tutorial_on" off), for the tests that lose a
+// first run on the first level's first enemy: the tutorial holds an idle newcomer there instead.
+mallowby::GameOptions WithoutTutorial(const TempDir& dir);
 
 }  // namespace mbtest

@@ -141,7 +141,8 @@ TEST(ResultLoop, AFirstLaunchClearsLevel1DoublesItsRewardAndGoesOnToLevel2WithAl
 }
 
 TEST(ResultLoop, ARunLostOnAnEnemyShowsTheFailedPopupAndRetryLoadsTheLevelAgain) {
-  GameWorld game;
+  TempDir dir;
+  GameWorld game({}, mbtest::WithoutTutorial(dir));
   ASSERT_TRUE(game.BootToMenu());
   ASSERT_EQ(PlayRun(game, /*drive=*/false), GameState::GameOver) << "the first big enemy ends an idle run";
   EXPECT_TRUE(Shows(game, "UIFailedController"));
@@ -162,7 +163,8 @@ TEST(ResultLoop, ARunLostOnAnEnemyShowsTheFailedPopupAndRetryLoadsTheLevelAgain)
 }
 
 TEST(ResultLoop, AContinueAfterTheAdvertisementGoesOnFromWhereTheRunFailedAtTheStartingSize) {
-  GameWorld game;
+  TempDir dir;
+  GameWorld game({}, mbtest::WithoutTutorial(dir));
   ASSERT_TRUE(game.BootToMenu());
   auto* pm = PlayManager::Instance();
   auto* ads = AdManager::Instance();
@@ -199,7 +201,7 @@ TEST(ResultLoop, AContinueAfterTheAdvertisementGoesOnFromWhereTheRunFailedAtTheS
 
 TEST(ResultLoop, TheBackKeyDuringARunGoesHomeAndReloadsTheLevelWithoutAnInterstitial) {
   TempDir dir;
-  GameWorld game(dir.Str(), InterstitialEveryRun(dir));
+  GameWorld game(dir.Str(), InterstitialEveryRun(dir, /*tutorial=*/false));
   ASSERT_TRUE(game.BootToMenu());
   auto* ads = AdManager::Instance();
   game.Tap(mbtest::kOutside);

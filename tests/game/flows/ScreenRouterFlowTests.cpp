@@ -65,7 +65,8 @@ struct Step {
 };
 
 TEST(ScreenRouter, EveryStateShowsItsScreensFromTheFirstFrameAndAfterItsTransitions) {
-  GameWorld game;
+  mbtest::TempDir dir;
+  GameWorld game({}, mbtest::WithoutTutorial(dir));
   ASSERT_TRUE(game.BootToMenu());
   game.StepSeconds(0.5f);
   ASSERT_EQ(Shown(game), (Screens{kGeneral, kStart}));
