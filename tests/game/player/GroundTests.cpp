@@ -10,12 +10,6 @@ namespace {
 class Ground : public PlayerWorld {
  protected:
   mb::Vec3 Pos() const { return Player().GetTransform().Position(); }
-  void Jump() {
-    TouchDown();
-    Step();
-    TouchUp();
-    Step();
-  }
   mb::Transform& Probe() const { return *Player().GetTransform().GetChild(1); }
 };
 

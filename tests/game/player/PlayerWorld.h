@@ -49,6 +49,13 @@ class PlayerWorld : public ::testing::Test {
   // A finger down in the next frame / up in the next frame, through the touch manager.
   void TouchDown();
   void TouchUp();
+  // A tap on the ground: the finger down for one frame, then up.
+  void Jump() {
+    TouchDown();
+    Step();
+    TouchUp();
+    Step();
+  }
 
   // The player at `position`, started (its late start included). `withFace` false leaves the model
   // without a face renderer.

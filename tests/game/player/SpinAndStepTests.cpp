@@ -10,12 +10,6 @@ namespace {
 class SpinAndStep : public PlayerWorld {
  protected:
   mb::Vec3 Pos() const { return Player().GetTransform().Position(); }
-  void Jump() {
-    TouchDown();
-    Step();
-    TouchUp();
-    Step();
-  }
 };
 
 // The first spin is cut short by a release and the blob lands; the second starts about a second after
