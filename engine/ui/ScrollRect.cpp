@@ -8,14 +8,7 @@
 
 namespace mb {
 
-void ScrollRect::Describe(TypeBuilder<ScrollRect>& t) {
-  t.Field("content", &ScrollRect::content);
-  t.Field("horizontal", &ScrollRect::horizontal);
-  t.Field("vertical", &ScrollRect::vertical);
-  t.Field("inertia", &ScrollRect::inertia);
-  t.Field("decelerationRate", &ScrollRect::decelerationRate);
-  t.Field("clampToViewport", &ScrollRect::clampToViewport);
-}
+void ScrollRect::Describe(TypeBuilder<ScrollRect>& t) { DescribeScrollRect(t); }
 
 void ScrollRect::OnBeginDrag(Vec2) {
   _dragging = true;

@@ -11,6 +11,16 @@ namespace mb {
 class ScrollRect : public Component {
  public:
   static void Describe(TypeBuilder<ScrollRect>& t);  // the scene-file fields
+  // The scroll view's fields, for the Describe of a derived view (a snapping strip).
+  template <class T>
+  static void DescribeScrollRect(TypeBuilder<T>& t) {
+    t.Field("content", &ScrollRect::content);
+    t.Field("horizontal", &ScrollRect::horizontal);
+    t.Field("vertical", &ScrollRect::vertical);
+    t.Field("inertia", &ScrollRect::inertia);
+    t.Field("decelerationRate", &ScrollRect::decelerationRate);
+    t.Field("clampToViewport", &ScrollRect::clampToViewport);
+  }
 
   Ref<RectTransform> content;
   bool horizontal = true;

@@ -108,9 +108,11 @@ std::vector<ScheduledNotification> NotificationScheduler::TakeDue() {
   std::vector<ScheduledNotification> due;
   if (_pending.empty()) return due;
   const std::int64_t now = Now();
-  auto firstKept = std::stable_partition(_pending.begin(), _pending.end(),
-                                         [now](const ScheduledNotification& n) { return n.fireTime <= now; });
-  if (firstKept == _pending.begin()) return due;
+  const auto isDue = [now](const ScheduledNotification& n) { return n.fireTime <= now; };
+  // Asked every frame: nothing due is the common answer, and it must not allocate (the partition
+  // below may take a scratch buffer).
+  if (std::none_of(_pending.begin(), _pending.end(), isDue)) return due;
+  auto firstKept = std::stable_partition(_pending.begin(), _pending.end(), isDue);
   due.assign(_pending.begin(), firstKept);
   _pending.erase(_pending.begin(), firstKept);
   std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.fireTime < b.fireTime; });

@@ -112,6 +112,7 @@ void LogManager::EarnCoin() { Send("earn_coin", {}, "earn_coin"); }
 void LogManager::GotCoin(int /*currency*/) { Send("got_coin", {}, "got_coin"); }
 void LogManager::PlayGacha(int /*currency*/) { Send("play_gacha", {}, "play_gacha"); }
 void LogManager::SelectCharacter(const std::string& /*id*/) { Send("select_character", {}, "select_character"); }
+// A user property, not an event: nothing is reported.
 void LogManager::SetPropertyCharacter(const std::string& /*id*/) {}
 void LogManager::ShowRoulette() { Send("show_roulette", {}, "show_roulette"); }
 void LogManager::SpinRoulette(int counter) {

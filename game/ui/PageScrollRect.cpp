@@ -22,12 +22,7 @@ int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 }  // namespace
 
 void PageScrollRect::Describe(mb::TypeBuilder<PageScrollRect>& t) {
-  t.Field("content", &ScrollRect::content);
-  t.Field("horizontal", &ScrollRect::horizontal);
-  t.Field("vertical", &ScrollRect::vertical);
-  t.Field("inertia", &ScrollRect::inertia);
-  t.Field("decelerationRate", &ScrollRect::decelerationRate);
-  t.Field("clampToViewport", &ScrollRect::clampToViewport);
+  DescribeScrollRect(t);
   t.Field("pageNum", &PageScrollRect::_pageNum);
   t.Field("interval", &PageScrollRect::_interval);
 }

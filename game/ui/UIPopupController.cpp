@@ -175,6 +175,14 @@ void UIPopupController::RevealButtons() {
   }
 }
 
+void UIPopupController::ShrinkButtons(mb::Sequence& seq, mb::TweenManager& tw, float each) {
+  for (size_t i = 0; i < _buttons.size(); ++i) {
+    mb::Transform* button = TransformOf(_buttons[i]);
+    if (!button) continue;
+    seq.Insert(static_cast<float>(i) * each, tw.LocalScale(*button, 0.0f, each).SetEase(mb::Ease::Linear));
+  }
+}
+
 void UIPopupController::HidePop() {
   CatchPointer(false);
   auto* tw = GetWorld().Get<mb::TweenManager>();
@@ -193,12 +201,7 @@ void UIPopupController::HidePop() {
   }
   // The panel part's length even when the popup has no panel or dimmer.
   seq.InsertCallback(kHidePopSwell + kHidePopFade, [] {});
-  for (size_t i = 0; i < _buttons.size(); ++i) {
-    mb::Transform* button = TransformOf(_buttons[i]);
-    if (!button) continue;
-    seq.Insert(static_cast<float>(i) * kHidePopButton,
-               tw->LocalScale(*button, 0.0f, kHidePopButton).SetEase(mb::Ease::Linear));
-  }
+  ShrinkButtons(seq, *tw, kHidePopButton);
   seq.OnComplete([this] { HideCanvas(); });
 }
 
@@ -210,12 +213,7 @@ void UIPopupController::HideSlide() {
     return;
   }
   mb::Sequence seq = tw->Sequence().SetLink(*this);
-  for (size_t i = 0; i < _buttons.size(); ++i) {
-    mb::Transform* button = TransformOf(_buttons[i]);
-    if (!button) continue;
-    seq.Insert(static_cast<float>(i) * kHideSlideButton,
-               tw->LocalScale(*button, 0.0f, kHideSlideButton).SetEase(mb::Ease::Linear));
-  }
+  ShrinkButtons(seq, *tw, kHideSlideButton);
   const float dropAt = static_cast<float>(_buttons.size()) * kHideSlideButton;
   if (_popup) {
     seq.Insert(dropAt, MovePanel(*tw, _firstPos - kSlideOffset, kHideSlideDrop).SetEase(mb::Ease::Linear));

@@ -83,6 +83,8 @@ class UIPopupController : public UIController {
   void EndOpeningAtOnce();
   // The last step of both openings.
   void RevealButtons();
+  // Both closings' button part: the buttons shrink to nothing one after another, `each` seconds apiece.
+  void ShrinkButtons(mb::Sequence& seq, mb::TweenManager& tw, float each);
   // The panel's place (see the banner) to `place`; the panel must exist.
   mb::Tween MovePanel(mb::TweenManager& tw, mb::Vec3 place, float duration);
 };

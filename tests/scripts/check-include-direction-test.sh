@@ -5,15 +5,8 @@
 # name exactly those three file:line and the circle; an include in a comment and the files directly in
 # game/ (which include every folder) must pass.
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-out=$("$here/../../scripts/check-includes.sh" "$here/include-direction" 2>&1)
-rc=$?
-fail() {
-  echo "FAIL: $*"
-  echo "--- output:"
-  echo "$out"
-  exit 1
-}
+fixture=include-direction
+source "$(dirname "$0")/include-check-run.sh"
 [ "$rc" -eq 1 ] || fail "exit status $rc, expected 1"
 grep -q '^game/economy/Wallet.cpp:2: game/economy/ may not include game/services/: ' <<<"$out" ||
   fail "economy -> services is not reported"

@@ -2,15 +2,8 @@
 # scripts/check-includes.sh on include-check/, a small tree that breaks each layer rule once beside
 # includes the rules allow: it must exit 1, name every offending file:line and none of the others.
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-out=$("$here/../../scripts/check-includes.sh" "$here/include-check" 2>&1)
-rc=$?
-fail() {
-  echo "FAIL: $*"
-  echo "--- output:"
-  echo "$out"
-  exit 1
-}
+fixture=include-check
+source "$(dirname "$0")/include-check-run.sh"
 [ "$rc" -eq 1 ] || fail "exit status $rc, expected 1"
 for offence in engine/core/Bad.cpp:3 engine/ui/Climb.h:3 game/core/State.cpp:2 game/core/State.cpp:3 game/ui/Screen.cpp:2 \
   app/main.cpp:2; do
