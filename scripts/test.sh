@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/check-includes.sh
-./scripts/build.sh -DMB_WERROR=ON
+# Without debug information: the build takes a twentieth of the disk (CI machines may have little).
+./scripts/build.sh -DMB_WERROR=ON -DMB_DEBUG_INFO=NONE
 ./scripts/check-names.sh
 (cd "${MB_BUILD_DIR:-build}" && ctest --output-on-failure -j "${MB_JOBS:-$(nproc)}" --timeout 600)
 
