@@ -202,6 +202,32 @@ MeshData BuildTurned(bool alongZ, int segments, float halfLength, const std::vec
   return m;
 }
 
+// A cone standing on y = -0.5 with its tip at y = +0.5 and a base of radius 0.5: smooth side
+// normals (each tip vertex takes its own segment's normal) and a flat base.
+MeshData BuildCone(int segments) {
+  MeshData m;
+  Writer w(m);
+  const float slope = 0.5f;  // radius over height: the side normal leans up by this much
+  for (int s = 0; s < segments; ++s) {
+    float a0 = static_cast<float>(s) / segments * kTau, a1 = static_cast<float>(s + 1) / segments * kTau;
+    float am = (a0 + a1) * 0.5f;
+    Vec3 n0 = Vec3{std::cos(a0), slope, std::sin(a0)}.Normalized();
+    Vec3 n1 = Vec3{std::cos(a1), slope, std::sin(a1)}.Normalized();
+    Vec3 nm = Vec3{std::cos(am), slope, std::sin(am)}.Normalized();
+    float u0 = static_cast<float>(s) / segments, u1 = static_cast<float>(s + 1) / segments;
+    uint16_t b0 = w.Vertex({std::cos(a0) * 0.5f, -0.5f, std::sin(a0) * 0.5f}, n0, {u0, 0});
+    uint16_t b1 = w.Vertex({std::cos(a1) * 0.5f, -0.5f, std::sin(a1) * 0.5f}, n1, {u1, 0});
+    uint16_t tip = w.Vertex({0, 0.5f, 0}, nm, {(u0 + u1) * 0.5f, 1});
+    w.Triangle(b0, tip, b1);
+    Vec3 down{0, -1, 0};
+    uint16_t c0 = w.Vertex({std::cos(a0) * 0.5f, -0.5f, std::sin(a0) * 0.5f}, down, {0.5f + std::cos(a0) * 0.5f, 0.5f + std::sin(a0) * 0.5f});
+    uint16_t c1 = w.Vertex({std::cos(a1) * 0.5f, -0.5f, std::sin(a1) * 0.5f}, down, {0.5f + std::cos(a1) * 0.5f, 0.5f + std::sin(a1) * 0.5f});
+    uint16_t centre = w.Vertex({0, -0.5f, 0}, down, {0.5f, 0.5f});
+    w.Triangle(c0, c1, centre);
+  }
+  return m;
+}
+
 MeshData BuildPlane() {
   MeshData m;
   Writer w(m);
@@ -271,6 +297,7 @@ MeshData MeshBuilder::Build(MeshKind kind, MeshDetail detail, const MeshShapes& 
       break;
     }
     case MeshKind::Star: m = BuildStar(); break;
+    case MeshKind::Cone: m = BuildCone(coarse ? 14 : 28); break;
     case MeshKind::Blob:
       m = BuildBlob(coarse, shapes.blob);
       break;

@@ -16,13 +16,13 @@ namespace mb {
 // in the xz plane facing +y. Disc and Star (a star prism) face -z, towards a camera behind the course,
 // and spin naturally about y. Blob, a soft body, stands on the origin (base at y = 0, top at y = 1) so
 // that scaling its y squashes it against the ground.
-enum class MeshKind : uint8_t { Box, Sphere, Plane, Cylinder, Disc, Star, Blob, Count };
+enum class MeshKind : uint8_t { Box, Sphere, Plane, Cylinder, Disc, Star, Blob, Cone, Count };
 
 template <class E>
 struct EnumNames;
 template <>
 struct EnumNames<MeshKind> {
-  static constexpr const char* names[] = {"Box", "Sphere", "Plane", "Cylinder", "Disc", "Star", "Blob"};
+  static constexpr const char* names[] = {"Box", "Sphere", "Plane", "Cylinder", "Disc", "Star", "Blob", "Cone"};
 };
 
 struct MeshVertex {
@@ -69,7 +69,8 @@ class MeshBuilder {
  public:
   static MeshData Build(MeshKind kind, MeshDetail detail = MeshDetail::Full, const MeshShapes& shapes = {});
   static bool HasCoarseDetail(MeshKind kind) {
-    return kind == MeshKind::Sphere || kind == MeshKind::Cylinder || kind == MeshKind::Disc || kind == MeshKind::Blob;
+    return kind == MeshKind::Sphere || kind == MeshKind::Cylinder || kind == MeshKind::Disc || kind == MeshKind::Blob ||
+           kind == MeshKind::Cone;
   }
   // A face decal: a unit square in the xy plane facing -z whose rim bends back (+z) like the front of
   // a round body, uv (0, 0) bottom-left.

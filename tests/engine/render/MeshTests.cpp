@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{MeshKind::Cylinder, true, 60, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
                       KindCase{MeshKind::Disc, true, 60, {-0.5f, -0.5f, -0.06f}, {0.5f, 0.5f, 0.06f}},
                       KindCase{MeshKind::Star, true, 40, {-0.4755f, -0.4045f, -0.16f}, {0.4755f, 0.5f, 0.16f}},
-                      KindCase{MeshKind::Blob, true, 400, {-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}}),
+                      KindCase{MeshKind::Blob, true, 400, {-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}},
+                      KindCase{MeshKind::Cone, true, 50, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}}),
     [](const ::testing::TestParamInfo<KindCase>& p) {
       return std::string(mb::EnumNames<MeshKind>::names[static_cast<int>(p.param.kind)]);
     });

@@ -47,7 +47,7 @@ TEST(Boot, AFirstStartWithoutSaveOrAddressBootsWithDefaultsIntoTheHomeScreenOfLe
   auto* lm = mallowby::LevelManager::Instance();
   ASSERT_NE(lm, nullptr);
   EXPECT_EQ(lm->CurrentLevel(), 0);
-  ASSERT_EQ(lm->DataList().size(), 3u);  // one record per built-in level
+  ASSERT_EQ(lm->DataList().size(), 30u);  // one record per built-in level
   EXPECT_FALSE(lm->DataList()[0].isCleared);
   EXPECT_EQ(game.World().GetTime().targetFrameRate, game.World().App().refreshRate);
   // The home screen is up; the loading overlay is not.
