@@ -1,5 +1,6 @@
-// Counts heap allocations made through operator new, so that benchmarks can report allocations per
-// frame. Linking this library replaces the global operator new of the benchmark binary.
+// Counts every heap allocation of the process (malloc and its relatives, every operator new, aligned
+// or not), so that benchmarks can report allocations per frame. Linking this library replaces the C
+// allocator entry points and the global operator new of the benchmark binary.
 #pragma once
 
 #include <cstdint>
