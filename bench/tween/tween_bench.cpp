@@ -68,6 +68,28 @@ void BM_TweenyFloatTweensPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenyFloatTweensPerFrame)->Unit(benchmark::kMicrosecond);
 
+// tweeny at its fastest for the same work: step by a fraction of the duration (its float overload,
+// no conversion from milliseconds) with step callbacks suppressed, storing the value it returns.
+void BM_TweenyFloatTweensStepByProgressPerFrame(benchmark::State& state) {
+  std::vector<tweeny::tween<float>> tweens;
+  tweens.reserve(kConcurrent);
+  std::vector<float> values(kConcurrent, 0.0f);
+  for (int i = 0; i < kConcurrent; ++i)
+    tweens.push_back(tweeny::from(0.0f).to(1.0f).during(1000000000u).via(tweeny::easing::quadraticOut));
+  constexpr float kProgressPerFrame = 16.0f / 1000000000.0f;
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    mb::bench::AllocationScope scope;
+    for (size_t i = 0; i < tweens.size(); ++i) values[i] = tweens[i].step(kProgressPerFrame, true);
+    allocations += scope.Count();
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(values.data());
+  state.counters["s_per_tween"] = PerItem(state, kConcurrent);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TweenyFloatTweensStepByProgressPerFrame)->Unit(benchmark::kMicrosecond);
+
 // tweeny with a per-step callback writing the value, the closest match to a setter.
 void BM_TweenyFloatTweensWithCallbackPerFrame(benchmark::State& state) {
   std::vector<tweeny::tween<float>> tweens;
