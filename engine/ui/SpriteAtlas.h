@@ -37,6 +37,12 @@ class SpriteAtlas {
   // full. Sprites already found stay valid (their storage never moves).
   bool Add(std::string_view name, const SpritePainter& painter, float border = 0);
   const Sprite* Find(std::string_view name) const;
+  // The atlas as bytes (its sprites' names and borders, then its pixels with the transparent runs
+  // packed), and back: Load replaces this atlas's sprites and pixels with the saved ones, or leaves
+  // the atlas as it was and says why (a damaged or foreign file). Sprites found before a Load point
+  // at the new sprite of their cell.
+  std::string Save() const;
+  bool Load(std::string_view bytes, std::string& error);
   const UiTexture& Texture() const { return _texture; }
   const std::vector<Sprite>& Sprites() const { return _sprites; }
 

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/FaceSheet.h"
 #include "engine/render/RenderArt.h"
@@ -240,12 +246,48 @@ mb::FacePixel PaintFace(mb::FaceExpression expression, Vec2 p) {
 
 }  // namespace
 
-void RegisterGameArt(mb::World& world) {
-  if (auto* ui = world.Get<mb::UiSystem>()) {
-    AddIcons(ui->Atlas());
-    AddButtonIcons(ui->Atlas());
-    AddRouletteArt(ui->Atlas());
+void PaintGameIcons(mb::SpriteAtlas& atlas) {
+  AddIcons(atlas);
+  AddButtonIcons(atlas);
+  AddRouletteArt(atlas);
+}
+
+bool LoadBakedIcons(mb::SpriteAtlas& atlas, const std::string& assetDirectory) {
+  const std::string file = (std::filesystem::path(assetDirectory) / kBakedAtlasFile).string();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    mb::Log::Warning("[GameArt] No baked atlas at " + file + "; painting the icons");
+    return false;
   }
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  mb::SpriteAtlas loaded;
+  std::string error;
+  if (!loaded.Load(bytes, error)) {
+    mb::Log::Error("[GameArt] The baked atlas " + file + " is unreadable (" + error + "); painting the icons");
+    return false;
+  }
+  if (!loaded.Find("IconCoin")) {
+    mb::Log::Error("[GameArt] The baked atlas " + file + " lacks the game's icons; painting them");
+    return false;
+  }
+  return atlas.Load(bytes, error);
+}
+
+// Painting the icons is most of a start-up's work, so the build bakes the finished atlas into the
+// assets (mallowby-assets bake-atlas) and a start loads it. Within one process every later world
+// copies the first one's atlas.
+void InstallGameIcons(mb::SpriteAtlas& atlas, const std::string& assetDirectory) {
+  static std::mutex mutex;
+  static std::string ready;  // the atlas with the game's icons, as SpriteAtlas::Save writes it
+  std::lock_guard<std::mutex> lock(mutex);
+  std::string error;
+  if (!ready.empty() && atlas.Load(ready, error)) return;
+  if (assetDirectory.empty() || !LoadBakedIcons(atlas, assetDirectory)) PaintGameIcons(atlas);
+  ready = atlas.Save();
+}
+
+void RegisterGameArt(mb::World& world) {
+  if (auto* ui = world.Get<mb::UiSystem>()) InstallGameIcons(ui->Atlas(), world.App().assetDirectory);
   if (auto* art = world.Get<mb::RenderArt>()) {
     art->SetMeshShapes(Shapes());
     // 256 texels across two face units keep the thinnest stroke (the smile) nine texels wide.

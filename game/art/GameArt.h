@@ -3,9 +3,12 @@
 // the game session's set-up (GameSetup::Read), before any scene loads.
 #pragma once
 
+#include <string>
+
 namespace mb {
+class SpriteAtlas;
 class World;
-}
+}  // namespace mb
 
 namespace mallowby {
 
@@ -13,5 +16,16 @@ namespace mallowby {
 // StarEmpty, Lock, Finger, Gear, BackArrow, and the buttons' Home, Retry, Next, SizeUp and Play.
 // Safe to call again; a world without the engine's UI or RenderArt gets what it has room for.
 void RegisterGameArt(mb::World& world);
+
+// The baked atlas, relative to the asset directory.
+inline constexpr const char* kBakedAtlasFile = "ui/Atlas.bin";
+// Paints the game's icons into `atlas` (the engine's own shapes are there from its construction).
+void PaintGameIcons(mb::SpriteAtlas& atlas);
+// Replaces `atlas` with the baked one under `assetDirectory`; false, with a log line and `atlas` as it
+// was, when the file is missing, damaged or without the game's icons.
+bool LoadBakedIcons(mb::SpriteAtlas& atlas, const std::string& assetDirectory);
+// Gives `atlas` the game's icons: from this process's first atlas, else the baked file under
+// `assetDirectory`, else painted.
+void InstallGameIcons(mb::SpriteAtlas& atlas, const std::string& assetDirectory);
 
 }  // namespace mallowby

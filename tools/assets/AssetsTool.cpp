@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ui/SpriteAtlas.h"
+#include "game/art/GameArt.h"
 #include "game/platform/AtomicFile.h"
 #include "tools/assets/AssetCheck.h"
 #include "tools/assets/AssetFormat.h"
@@ -18,7 +20,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mallowby-assets check [--assets DIR]\n"
-    "       mallowby-assets format [--check] [--assets DIR] [FILES...]\n";
+    "       mallowby-assets format [--check] [--assets DIR] [FILES...]\n"
+    "       mallowby-assets bake-atlas FILE\n";
 
 std::string Plural(size_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
@@ -86,9 +89,26 @@ int Format(const std::string& root, std::vector<std::string> files, bool checkOn
   return failed || (checkOnly && changed) ? 1 : 0;
 }
 
+// The UI atlas with the game's icons, painted as a start without it would paint it.
+int BakeAtlas(const std::string& file, std::ostream& out, std::ostream& err) {
+  mb::SpriteAtlas atlas;
+  mallowby::PaintGameIcons(atlas);
+  const std::string bytes = atlas.Save();
+  std::error_code ec;
+  fs::create_directories(fs::path(file).parent_path(), ec);
+  std::string error;
+  if (!mallowby::WriteFileAtomically(file, bytes, "", error)) {
+    err << "mallowby-assets: cannot write " << file << ": " << error << "\n";
+    return 1;
+  }
+  out << "baked " << atlas.Sprites().size() << " sprites into " << file << " (" << bytes.size() << " bytes)\n";
+  return 0;
+}
+
 }  // namespace
 
 int RunAssetsTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 2 && args[0] == "bake-atlas") return BakeAtlas(args[1], out, err);
   if (args.empty() || (args[0] != "check" && args[0] != "format")) {
     err << kUsage;
     return 2;

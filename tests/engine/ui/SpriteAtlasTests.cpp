@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/ui/SpriteAtlas.h"
@@ -93,4 +96,50 @@ TEST(SpritePaint, AStarIsInsideAtItsMiddleAndPointsAndOutsideAtTheCorners) {
   EXPECT_LT(Star(c, c, 62, 0.48f), 0);
   EXPECT_LT(Star(c + Vec2{0, 56}, c, 62, 0.48f), 0) << "near the top point";
   for (Vec2 corner : {Vec2{2, 2}, Vec2{126, 2}, Vec2{2, 126}, Vec2{126, 126}}) EXPECT_GT(Star(corner, c, 62, 0.48f), 0);
+}
+
+// A saved atlas loads back bit for bit; a damaged one is refused and leaves the atlas as it was.
+TEST(SpriteAtlas, SavedBytesLoadBackExactlyAndDamagedOnesAreRefused) {
+  mb::SpriteAtlas painted;
+  ASSERT_TRUE(painted.Add("Dot", [](Vec2 p) { return Color{0.2f, 0.6f, 1, (p - Vec2{64, 64}).Length() < 30 ? 1.0f : 0.0f}; }, 7));
+  const std::string bytes = painted.Save();
+
+  mb::SpriteAtlas loaded;
+  ASSERT_TRUE(loaded.Add("Other", [](Vec2) { return Color{0, 1, 0, 1}; }));
+  std::string error;
+  ASSERT_TRUE(loaded.Load(bytes, error)) << error;
+  EXPECT_EQ(loaded.Texture().rgba, painted.Texture().rgba);
+  ASSERT_EQ(loaded.Sprites().size(), painted.Sprites().size());
+  for (size_t i = 0; i < painted.Sprites().size(); ++i) {
+    EXPECT_EQ(loaded.Sprites()[i].name, painted.Sprites()[i].name);
+    EXPECT_EQ(loaded.Sprites()[i].uvMin.x, painted.Sprites()[i].uvMin.x);
+    EXPECT_EQ(loaded.Sprites()[i].uvMax.y, painted.Sprites()[i].uvMax.y);
+    EXPECT_EQ(loaded.Sprites()[i].border, painted.Sprites()[i].border);
+  }
+  EXPECT_EQ(loaded.Find("Other"), nullptr);
+
+  std::string badMagic = bytes;
+  badMagic[0] = 'X';
+  std::string runPastTheEnd = bytes;
+  const uint32_t huge = 0xFFFFFFF0u;
+  std::memcpy(&runPastTheEnd[runPastTheEnd.size() - 8], &huge, 4);  // the last run's transparent count
+  const std::pair<const char*, std::string> damaged[] = {
+      {"empty", ""},
+      {"foreign", badMagic},
+      {"cut in the sprite list", bytes.substr(0, 30)},
+      {"cut in the pixels", bytes.substr(0, bytes.size() / 2)},
+      {"one byte short", bytes.substr(0, bytes.size() - 1)},
+      {"a run past the atlas", runPastTheEnd},
+      {"trailing bytes", bytes + "x"},
+  };
+  for (const auto& [what, file] : damaged) {
+    mb::SpriteAtlas atlas;
+    ASSERT_TRUE(atlas.Add("Keep", [](Vec2) { return Color{1, 0, 0, 1}; }));
+    const std::vector<uint8_t> before = atlas.Texture().rgba;
+    error.clear();
+    EXPECT_FALSE(atlas.Load(file, error)) << what;
+    EXPECT_FALSE(error.empty()) << what;
+    EXPECT_NE(atlas.Find("Keep"), nullptr) << what;
+    EXPECT_TRUE(atlas.Texture().rgba == before) << what;
+  }
 }

@@ -9,10 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderArt.h"
 #include "engine/ui/UiSystem.h"
+#include "game/art/GameArt.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -108,6 +111,31 @@ TEST(GameArt, EveryExpressionHasItsOwnFaceOfInkBlushAndForTheOpenEyesAGlint) {
     looks.insert(look);
   }
   EXPECT_EQ(looks.size(), static_cast<size_t>(faces.Cells())) << "no two expressions look alike";
+}
+
+// The build bakes the atlas a start loads: it must be the painted one, pixel for pixel, or the
+// game would show stale icons; a damaged bake is refused with a log line and the atlas left alone.
+TEST(GameArt, TheBakedAtlasIsThePaintedOneAndADamagedBakeIsRefused) {
+  mb::SpriteAtlas painted;
+  mallowby::PaintGameIcons(painted);
+  mb::SpriteAtlas baked;
+  ASSERT_TRUE(mallowby::LoadBakedIcons(baked, MB_BUILD_DIR "/assets")) << "the build bakes ui/Atlas.bin";
+  EXPECT_TRUE(baked.Texture().rgba == painted.Texture().rgba);
+  ASSERT_EQ(baked.Sprites().size(), painted.Sprites().size());
+  for (size_t i = 0; i < painted.Sprites().size(); ++i) EXPECT_EQ(baked.Sprites()[i].name, painted.Sprites()[i].name);
+
+  mbtest::TempDir dir;
+  fs::create_directories(fs::path(dir.Str()) / "ui");
+  std::ofstream(fs::path(dir.Str()) / mallowby::kBakedAtlasFile, std::ios::binary) << "MBATLAS1 and then nonsense";
+  mb::MemorySink log;
+  mb::ScopedLogSink scoped(log);
+  mb::SpriteAtlas atlas;
+  const size_t engineSprites = atlas.Sprites().size();
+  EXPECT_FALSE(mallowby::LoadBakedIcons(atlas, dir.Str()));
+  EXPECT_TRUE(log.Contains("[GameArt] The baked atlas")) << "says which file and that it paints instead";
+  EXPECT_EQ(atlas.Sprites().size(), engineSprites);
+  EXPECT_FALSE(mallowby::LoadBakedIcons(atlas, dir.Str() + "/missing"));
+  EXPECT_TRUE(log.Contains("No baked atlas"));
 }
 
 }  // namespace
