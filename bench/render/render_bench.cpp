@@ -1,6 +1,8 @@
 // Renderer cost per frame on an offscreen context: 1,000 mixed objects under fog, with blobs wearing
-// faces and shadows. Reports CPU time inside Render (GPU work excluded), draw calls and heap
-// allocations per frame.
+// faces and shadows, laid out as a course (most of it culled) and as a field all inside the view.
+// Reports CPU time inside Render (GPU work excluded; with Mesa's software driver the driver's work is
+// CPU time too), the objects drawn and culled, draw calls and heap allocations per frame (the
+// driver's own included).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,9 +19,12 @@
 
 namespace {
 
-// A course along x seen from behind: platforms, coins, stars, pillars, and blobs with faces and
-// shadows, about half of them inside the view.
-void BuildLevel(mb::World& world, int objects) {
+// Where the objects stand: a course along x seen from behind, about half of it inside the view (what
+// a level looks like), or a field laid out inside the view so that every object is drawn.
+enum class Layout { Course, AllInView };
+
+// Platforms, coins, stars, pillars, and blobs with faces and shadows.
+void BuildLevel(mb::World& world, int objects, Layout layout = Layout::Course) {
   world.CreateScene("Bench");
   mb::GameObject* cam = world.CreateGameObject("Camera");
   cam->SetTag("MainCamera");
@@ -36,6 +41,14 @@ void BuildLevel(mb::World& world, int objects) {
     mb::MeshKind kind = kinds[i % 8];
     mb::GameObject* g = world.CreateGameObject("Object");
     float x = static_cast<float>(i / 8) * 1.6f - 20, z = static_cast<float>(i % 8) * 1.5f;
+    if (layout == Layout::AllInView) {
+      // 25 across, rows going away from the camera along its view line (it looks 20 degrees to the
+      // right), each row as wide as the view is at its distance.
+      const int col = i % 25, row = i / 25;
+      z = static_cast<float>(row) * 0.8f;
+      const float distance = z + 12;
+      x = distance * 0.364f + (static_cast<float>(col) - 12) * distance * 0.025f;
+    }
     g->GetTransform().SetLocalPosition({x, kind == mb::MeshKind::Box ? -0.5f : 0.8f, z});
     auto* mr = g->AddComponent<mb::MeshRenderer>();
     mr->mesh = kind;
@@ -55,14 +68,14 @@ void BuildLevel(mb::World& world, int objects) {
   }
 }
 
-void BM_RenderMixedLevelWithFog(benchmark::State& state) {
+void RenderFrames(benchmark::State& state, Layout layout) {
   mb::OffscreenContext context;
   if (!context.Create(540, 960)) {
     state.SkipWithError("no offscreen EGL context");
     return;
   }
   mb::World world;
-  BuildLevel(world, static_cast<int>(state.range(0)));
+  BuildLevel(world, static_cast<int>(state.range(0)), layout);
   mb::Renderer renderer(world);
   if (!renderer.Initialize()) {
     state.SkipWithError("renderer failed to initialise");
@@ -87,10 +100,19 @@ void BM_RenderMixedLevelWithFog(benchmark::State& state) {
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
   state.counters["culled"] = renderer.LastDrawList().CulledCount();
+  state.counters["drawn"] = static_cast<double>(renderer.LastDrawList().MeshInstances().size());
   state.counters["cpuMs"] = cpuMs / static_cast<double>(state.iterations());
   state.counters["allocsPerFrame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_RenderMixedLevelWithFog)->Arg(0)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A fixed number of frames each: an empty frame is so short that a time-based run would go on for
+// minutes of GPU synchronisation.
+void BM_RenderMixedLevelWithFog(benchmark::State& state) { RenderFrames(state, Layout::Course); }
+BENCHMARK(BM_RenderMixedLevelWithFog)->Arg(0)->Arg(1000)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same 1,000 objects all inside the view ("drawn" says how many the renderer drew).
+void BM_RenderAllInView(benchmark::State& state) { RenderFrames(state, Layout::AllInView); }
+BENCHMARK(BM_RenderAllInView)->Arg(1000)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The CPU side alone: walking the world, culling, sorting and batching.
 void BM_GatherDrawList(benchmark::State& state) {
