@@ -183,7 +183,8 @@ void AddRouletteArt(mb::SpriteAtlas& atlas) {
     Color body;
   } characters[] = {{"BlobMallow", {1.0f, 0.62f, 0.77f}}, {"BlobMint", {0.56f, 0.89f, 0.72f}},
                     {"BlobSunny", {1.0f, 0.84f, 0.42f}},  {"BlobBerry", {0.77f, 0.61f, 1.0f}},
-                    {"BlobSky", {0.55f, 0.80f, 1.0f}},    {"BlobCocoa", {0.79f, 0.61f, 0.45f}}};
+                    {"BlobSky", {0.55f, 0.80f, 1.0f}},    {"BlobCocoa", {0.79f, 0.61f, 0.45f}},
+                    {"BlobPeach", {1.0f, 0.69f, 0.53f}},  {"BlobFrost", {0.89f, 0.93f, 1.0f}}};
   for (const auto& ch : characters) atlas.Add(ch.name, [&](Vec2 p) { return blob(p, ch.body, true); });
   // The character zone's marker: a pale blob whose colour is still to be won.
   atlas.Add("BlobMystery", [&](Vec2 p) { return blob(p, Color{0.96f, 0.94f, 1.0f}, true); });

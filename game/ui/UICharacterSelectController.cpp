@@ -2,14 +2,21 @@
 #include "game/ui/UICharacterSelectController.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "game/core/Analytics.h"
 #include "game/core/PlayManager.h"
 #include "game/core/ResourceManager.h"
@@ -31,6 +38,54 @@ const char* const kVideoTag = " <sprite=\"IconVideoAds\" index=0>";
 constexpr float kTapScrollSeconds = 0.5f;
 constexpr float kUnlockScrollSeconds = 1.5f;
 constexpr double kUnlockRevealSeconds = 1.5;
+// The unlock animation's shrink to nothing (SelectableCharacter::ActiveAnimate): the model's parts
+// take their own colours back while it is invisible.
+constexpr double kUnlockShrinkSeconds = 1.0;
+
+// A built slot: small and set back like every unselected slot, its model standing on the slot's floor
+// and turned a little towards the light. In the slot's units.
+constexpr float kSlotScale = 20;
+const mb::Vec3 kModelPosition{0, -0.5f, 0};
+const mb::Vec3 kModelTurn{0, 10, 0};
+constexpr float kModelScale = 4.0f;
+// Where nothing in the scene says otherwise: the tap target's size in canvas units.
+const mb::Vec2 kTapSize{320, 560};
+
+std::string Hex(mb::Color c) {
+  const auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  char text[16];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+  return text;
+}
+
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string Number(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+  return text;
+}
+
+void SetLayerInChildren(mb::GameObject& g, int layer) {
+  g.SetLayer(layer);
+  for (mb::Transform* child : g.GetTransform().Children()) SetLayerInChildren(child->GetGameObject(), layer);
+}
+
+// The strip shows models standing still: a model's effects (walking dust) stay off.
+void SwitchOffEffects(mb::GameObject& g) {
+  if (g.GetComponent<mb::ParticleSystem>()) {
+    g.SetActive(false);
+    return;
+  }
+  for (mb::Transform* child : g.GetTransform().Children()) SwitchOffEffects(child->GetGameObject());
+}
 
 void SetTextIfChanged(mb::Label* label, const std::string& text) {
   if (label && label->text != text) label->SetText(text);
@@ -67,6 +122,7 @@ void UICharacterSelectController::Describe(mb::TypeBuilder<UICharacterSelectCont
   t.Field("disableButtonColor", &UICharacterSelectController::_disableButtonColor);
   t.Field("disableTextColor", &UICharacterSelectController::_disableTextColor);
   t.Field("amountEarnCoin", &UICharacterSelectController::_amountEarnCoin);
+  t.Field("lockedColor", &UICharacterSelectController::_lockedColor);
   t.Method("TapGachaButton", &UICharacterSelectController::TapGachaButton);
   t.Method("TapPlayButton", &UICharacterSelectController::TapPlayButton);
   t.Method("BackToHome", &UICharacterSelectController::BackToHome);
@@ -84,6 +140,7 @@ void UICharacterSelectController::Awake() { _costRandomOpen = StoredCostRandomOp
 void UICharacterSelectController::Start() {
   if (auto* coins = CoinManager::Instance())
     coins->OwnedCoin.Subscribe([this](const int& n) { UpdateCoin(n); }).AddTo(*this);
+  BuildSlots();
   if (_characters.size() > 1) {
     mb::GameObject* first = _characters[0].Get();
     mb::GameObject* second = _characters[1].Get();
@@ -105,11 +162,7 @@ void UICharacterSelectController::ShowCanvas() {
   if (_characters.size() != _ids.size())
     mb::Log::Warning("[UICharacterSelectController] " + std::to_string(_characters.size()) + " slots for " +
                      std::to_string(_ids.size()) + " ids; the extra ones show nothing");
-  for (size_t i = 0; i < _characters.size(); ++i) {
-    mb::GameObject* slot = _characters[i].Get();
-    auto* sc = slot ? slot->GetComponent<SelectableCharacter>() : nullptr;
-    if (sc) sc->Active(i < _ids.size() && IsUnlocked(_ids[i]));
-  }
+  for (size_t i = 0; i < _characters.size(); ++i) DressSlot(i, i < _ids.size() && IsUnlocked(_ids[i]));
   SetActive(_focusCollision, true);
   if (mb::GameObject* self = &GetGameObject())
     if (auto* scroll = self->GetComponentInChildren<PageScrollRect>()) scroll->ResetSize();
@@ -204,8 +257,125 @@ void UICharacterSelectController::TapGachaButton() {
 mb::Routine UICharacterSelectController::OpenCharacter(int value) {
   co_await mb::WaitForSeconds(kUnlockRevealSeconds);
   if (value < 0 || static_cast<size_t>(value) >= _characters.size()) co_return;
-  if (mb::GameObject* slot = _characters[static_cast<size_t>(value)].Get())
-    if (auto* sc = slot->GetComponent<SelectableCharacter>()) sc->ActiveAnimate();
+  mb::GameObject* slot = _characters[static_cast<size_t>(value)].Get();
+  auto* sc = slot ? slot->GetComponent<SelectableCharacter>() : nullptr;
+  if (!sc) co_return;
+  sc->ActiveAnimate();
+  co_await mb::WaitForSeconds(kUnlockShrinkSeconds);
+  DressSlot(static_cast<size_t>(value), true);
+}
+
+void UICharacterSelectController::BuildSlots() {
+  const auto* resources = ResourceManager::Instance();
+  mb::GameObject* first = _characters.empty() ? nullptr : _characters[0].Get();
+  if (!resources || !first || !first->GetTransform().Parent()) {
+    if (!first) mb::Log::Error("[UICharacterSelectController] The strip has no random slot to build on");
+    return;
+  }
+  float interval = 0;
+  if (_characters.size() > 1 && _characters[1].Get())
+    interval = _characters[1]->GetTransform().LocalPosition().x - first->GetTransform().LocalPosition().x;
+  else if (auto* scroll = _pageScrollRect.Get())
+    interval = scroll->Interval();
+  const std::vector<std::string> ids = IdListOf(resources->ids);
+  for (size_t i = _characters.size(); i < ids.size(); ++i) {
+    mb::GameObject* slot = BuildSlot(ids[i], i, interval);
+    if (!slot) break;
+    _characters.emplace_back(slot);
+  }
+  // The parts to grey out while a character is locked; the random slot's gift keeps its colours.
+  _details.assign(_characters.size(), {});
+  for (size_t i = 1; i < _characters.size(); ++i) {
+    mb::GameObject* slot = _characters[i].Get();
+    if (!slot) continue;
+    std::vector<mb::MeshRenderer*> renderers;
+    slot->GetComponentsInChildren<mb::MeshRenderer>(renderers, true);
+    const mb::MeshRenderer* body = slot->GetComponentInChildren<mb::MeshRenderer>(true);
+    for (mb::MeshRenderer* r : renderers)
+      if (r != body) _details[i].push_back({mb::Ref<mb::MeshRenderer>(r), r->color});
+  }
+}
+
+mb::GameObject* UICharacterSelectController::BuildSlot(const std::string& id, size_t index, float interval) {
+  mb::World& world = GetWorld();
+  const auto* resources = ResourceManager::Instance();
+  mb::Transform& row = *_characters[0]->GetTransform().Parent();
+  const mb::Prefab& model = resources->GetPlayer(id);
+  if (!model) return nullptr;
+
+  // The model is made under a switched-off holder so that nothing of it wakes before it stands on its
+  // slot: the slot finds its body when it wakes.
+  mb::GameObject* holder = world.CreateGameObject("SlotHolder", &row);
+  holder->SetActive(false);
+  mb::GameObject* figure = world.Instantiate(model, &holder->GetTransform());
+  const mb::MeshRenderer* body = figure ? figure->GetComponentInChildren<mb::MeshRenderer>(true) : nullptr;
+  if (!figure || !body) {
+    mb::Log::Error("[UICharacterSelectController] The player model of \"" + id + "\" has no body to show");
+    world.Destroy(holder);
+    return nullptr;
+  }
+
+  const mb::Vec3 at = _characters[0]->GetTransform().LocalPosition() + mb::Vec3{interval * static_cast<float>(index), 0, 0};
+  const std::string slotName = "CharacterSlot." + id;
+  world.Assets().AddPrefabText(
+      slotName, "{\"name\": " + Quoted(id) + ", \"layer\": \"UI\", \"active\": false, \"transform\": {\"position\": [" +
+                    Number(at.x) + ", " + Number(at.y) + ", " + Number(at.z) + "], \"scale\": " + Number(kSlotScale) +
+                    "}, \"components\": [{\"type\": \"SelectableCharacter\", \"title\": " + Quoted(id) +
+                    ", \"defaultMaterial\": " + Quoted(Hex(body->color)) + ", \"disableMaterial\": " +
+                    Quoted(Hex(_lockedColor)) + "}, {\"type\": \"BoxCollider\", \"size\": [2, 2, 2]}]}");
+  mb::GameObject* slot = world.Instantiate(world.LoadPrefab(slotName), &row);
+  if (!slot) {
+    world.Destroy(holder);
+    return nullptr;
+  }
+  mb::Transform& ft = figure->GetTransform();
+  ft.SetParent(&slot->GetTransform(), false);
+  ft.SetLocalPosition(kModelPosition);
+  ft.SetLocalEulerAngles(kModelTurn);
+  ft.SetLocalScale(mb::Vec3::One() * kModelScale);
+  figure->SetName("Model");
+  SetLayerInChildren(*figure, world.Layers().IndexOf("UI"));
+  SwitchOffEffects(*figure);
+  world.Destroy(holder);
+  slot->SetActive(true);
+
+  // Its tap target: beside the random slot's, one interval on per slot.
+  mb::GameObject* taps = row.GetGameObject().Find("Taps");
+  if (!taps) return slot;
+  mb::Vec2 tapAt{interval * static_cast<float>(index), 0};
+  mb::Vec2 tapSize = kTapSize;
+  if (mb::GameObject* firstTap = taps->Find(_characters[0]->Name()))
+    if (auto* rt = firstTap->GetComponent<mb::RectTransform>()) {
+      tapAt = rt->anchoredPosition + mb::Vec2{interval * static_cast<float>(index), 0};
+      tapSize = rt->sizeDelta;
+    }
+  const std::string tapName = "CharacterTap." + id;
+  world.Assets().AddPrefabText(
+      tapName, "{\"name\": " + Quoted(id) +
+                   ", \"components\": [{\"type\": \"RectTransform\", \"anchorMin\": [0, 1], \"anchorMax\": [0, 1], "
+                   "\"pivot\": [0.5, 0.5], \"anchoredPosition\": [" +
+                   Number(tapAt.x) + ", " + Number(tapAt.y) + "], \"sizeDelta\": [" + Number(tapSize.x) + ", " +
+                   Number(tapSize.y) +
+                   "]}, {\"type\": \"Image\", \"sprite\": \"White\", \"color\": \"#FFFFFF00\"}, {\"type\": \"Button\", "
+                   "\"pressedScale\": 1}]}");
+  if (mb::GameObject* tap = world.Instantiate(world.LoadPrefab(tapName), &taps->GetTransform()))
+    if (auto* button = tap->GetComponent<mb::Button>()) {
+      mb::Ref<SelectableCharacter> target(slot->GetComponent<SelectableCharacter>());
+      button->onClick.AddListener([target](bool) {
+        if (auto* sc = target.Get()) sc->TapCharacter();
+      });
+    }
+  return slot;
+}
+
+void UICharacterSelectController::DressSlot(size_t index, bool unlocked) {
+  mb::GameObject* slot = index < _characters.size() ? _characters[index].Get() : nullptr;
+  auto* sc = slot ? slot->GetComponent<SelectableCharacter>() : nullptr;
+  if (!sc) return;
+  sc->Active(unlocked);
+  if (index >= _details.size()) return;
+  for (const DetailLook& part : _details[index])
+    if (auto* r = part.renderer.Get()) r->color = unlocked ? part.color : sc->DisableMaterial();
 }
 
 void UICharacterSelectController::TapPlayButton() {

@@ -7,6 +7,11 @@
 // ("CostRadomOpen": 500, doubling with every unlock bought here) is read once when the screen wakes and
 // kept from then on. Whatever slot stands in the focus volume at the centre is the focused one, which
 // sets the title and the buttons.
+//
+// The strip is sized from the catalogue: the scene sets the random slot (and may set more); when the
+// screen starts, every catalogue character past the scene's slots gets a slot of its own, one scroll
+// interval to the right of the last, wearing its player model, with a tap target that brings it to the
+// centre. Adding a character to the catalogue needs no change to this screen.
 #pragma once
 
 #include <string>
@@ -22,6 +27,7 @@
 namespace mb {
 class GameObject;
 class Label;
+class MeshRenderer;
 }  // namespace mb
 
 namespace mallowby {
@@ -65,6 +71,9 @@ class UICharacterSelectController final : public UIController, public EarnCoinSc
   void DisableEarnCoinButton();
   mb::Routine OpenCharacter(int value);
 
+  // The strip's slots in order, the random slot first (for tests and tools).
+  const std::vector<mb::Ref<mb::GameObject>>& Slots() const { return _characters; }
+
   const std::vector<std::string>& Ids() const { return _ids; }
   const std::vector<std::string>& ActivatedCharacters() const { return _activatedCharacters; }
   const std::string& SelectedId() const { return _selectedId; }
@@ -75,6 +84,12 @@ class UICharacterSelectController final : public UIController, public EarnCoinSc
   void Start() override;
 
  private:
+  // Adds the slots the catalogue has and the scene lacks (see the top of the file).
+  void BuildSlots();
+  mb::GameObject* BuildSlot(const std::string& id, size_t index, float interval);
+  // A slot's look: the body through its SelectableCharacter, and the model's other parts (ears, hats,
+  // horns) in the locked colour too, so a locked character is a grey silhouette.
+  void DressSlot(size_t index, bool unlocked);
   bool AllUnlocked() const;
   bool IsUnlocked(const std::string& id) const;
   // The random-unlock button's look and interactability for a balance.
@@ -97,12 +112,20 @@ class UICharacterSelectController final : public UIController, public EarnCoinSc
   mb::Color _normalTextColor{1, 1, 1, 1};
   mb::Color _disableButtonColor{0.8f, 0.78f, 0.82f, 1};
   mb::Color _disableTextColor{0.95f, 0.94f, 0.96f, 1};
+  // The locked look of the slots built from the catalogue.
+  mb::Color _lockedColor{0.73f, 0.7f, 0.76f, 1};
 
   std::vector<std::string> _ids;
   std::vector<std::string> _activatedCharacters;
   std::string _selectedId;
   int _costRandomOpen = 500;
   int _amountEarnCoin = 1000;
+  // Per slot, the model's parts besides the body with their own colours, restored when unlocked.
+  struct DetailLook {
+    mb::Ref<mb::MeshRenderer> renderer;
+    mb::Color color;
+  };
+  std::vector<std::vector<DetailLook>> _details;
   // The balance subscription of the random-unlock button's look: one per showing, ended at the next.
   mb::Subscription _gachaLook;
 };

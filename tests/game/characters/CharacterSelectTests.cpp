@@ -10,7 +10,9 @@
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/FaceSprite.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
@@ -213,6 +215,46 @@ TEST_F(CharacterScreen, TappingASlotScrollsTheStripToItAndFocusesIt) {
   EXPECT_TRUE(Shown("PlayButton")) << "the first character is unlocked";
 }
 
+// Every catalogue character stands on the strip in catalogue order, one page each: the last one can
+// be scrolled to and focused, and its neighbour's tap target brings that one back. A locked character
+// is a grey silhouette, ears and hats included; an unlocked one wears all its colours.
+TEST_F(CharacterScreen, TheStripShowsEveryCatalogueCharacterInOrder) {
+  Open();
+  const auto& ids = screen->Ids();
+  const auto& slots = screen->Slots();
+  ASSERT_EQ(slots.size(), ids.size());
+  EXPECT_EQ(strip->PageNum(), static_cast<int>(ids.size()));
+  for (size_t i = 1; i < slots.size(); ++i) {
+    SCOPED_TRACE(ids[i]);
+    ASSERT_NE(slots[i].Get(), nullptr);
+    EXPECT_EQ(slots[i]->Name(), ids[i]);
+    EXPECT_EQ(slots[i]->GetComponent<mallowby::SelectableCharacter>()->Title(), ids[i]);
+    EXPECT_NEAR(slots[i]->GetTransform().LocalPosition().x - slots[i - 1]->GetTransform().LocalPosition().x,
+                strip->Interval(), 1e-3f);
+    EXPECT_FALSE(slots[i]->GetComponentInChildren<mb::ParticleSystem>()) << "no walking dust on the strip";
+    std::vector<mb::MeshRenderer*> parts;
+    slots[i]->GetComponentsInChildren<mb::MeshRenderer>(parts);
+    ASSERT_GE(parts.size(), 2u) << "a body and its details";
+    const mb::Color locked = slots[i]->GetComponent<mallowby::SelectableCharacter>()->DisableMaterial();
+    int grey = 0;
+    for (const mb::MeshRenderer* part : parts) grey += part->color == locked;
+    if (i == 1)
+      EXPECT_EQ(grey, 0) << "the starter is unlocked";
+    else
+      EXPECT_EQ(grey, static_cast<int>(parts.size())) << "locked";
+  }
+
+  const int last = static_cast<int>(ids.size()) - 1;
+  strip->ScrollTo(last, 0.5f);
+  game.StepSeconds(1);
+  EXPECT_EQ(screen->SelectedId(), ids.back());
+  EXPECT_EQ(Text("NamePlate/Label"), ids.back());
+  game.Tap(game.ScreenPointOf(std::string(kScreen) + "/Strip/Content/Row/Taps/" + ids[last - 1]));
+  game.StepSeconds(1);
+  EXPECT_NEAR(ContentX(), -(last - 1) * strip->Interval(), 0.5f);
+  EXPECT_EQ(screen->SelectedId(), ids[last - 1]);
+}
+
 TEST_F(CharacterScreen, LeavingAndComingBackReturnsTheStripToTheRandomSlot) {
   Open();
   strip->ScrollTo(3, 0.5f);
@@ -274,33 +316,38 @@ TEST_F(CharacterScreen, TheEarnCoinsButtonAsksForItsAdvertisementPaysAndComesBac
 
 namespace {
 
-// A catalogue with a character the strip has no slot for: once every character with a slot is
-// unlocked, the random unlock has nothing it can give, so a tap must charge nothing.
-TEST(CharacterScreenCatalogue, AnUnlockThatCanGiveNothingChargesNothing) {
+// The strip is built from the catalogue: a character added to "Manager" alone (no change to the
+// screen) gets a slot with its model and a tap target, and the random unlock can give it.
+TEST(CharacterScreenCatalogue, ACharacterAddedToTheCatalogueGetsItsOwnSlotAndCanBeUnlocked) {
   GameWorld game;
   std::ifstream in(MB_BUILD_DIR "/assets/scenes/Manager.scene.json");
   std::stringstream text;
   text << in.rdbuf();
   std::string scene = text.str();
-  const std::string ids = R"("ids": ["Mallow", "Mint", "Sunny", "Berry", "Sky", "Cocoa")";
-  const size_t at = scene.find(ids);
-  ASSERT_NE(at, std::string::npos);
-  scene.insert(at + ids.size(), R"(, "Extra")");
+  const size_t list = scene.find("\"ids\": [");
+  ASSERT_NE(list, std::string::npos);
+  scene.insert(scene.find(']', list), R"(, "Extra")");
   game.World().Assets().AddSceneText("Manager", scene);
   ASSERT_TRUE(game.BootToMenu());
-  SaveData::Savedatabase().SetStringList("ActivatedCharacters", {"Mallow", "Mint", "Sunny", "Berry", "Sky", "Cocoa"});
+  std::vector<std::string> all = mallowby::ResourceManager::Instance()->ids;
+  ASSERT_EQ(all.back(), "Extra");
+  all.pop_back();
+  SaveData::Savedatabase().SetStringList("ActivatedCharacters", all);
   CoinManager::Instance()->AddCoin(500 - Balance());
   game.Click(game.ScreenPointOf("HomeScreen/CharacterButton"));
   game.StepSeconds(1);
   ASSERT_EQ(game.State(), GameState::CharacterSelect);
   auto* screen = game.World().FindByPath(kScreen)->GetComponent<UICharacterSelectController>();
-  const size_t warnings = game.Log().CountContaining("nothing to unlock");
+  ASSERT_EQ(screen->Slots().size(), all.size() + 2);
+  EXPECT_NE(game.World().FindByPath(std::string(kScreen) + "/Strip/Content/Row/Extra/Model"), nullptr);
+  EXPECT_NE(game.World().FindByPath(std::string(kScreen) + "/Strip/Content/Row/Taps/Extra"), nullptr);
 
   screen->TapGachaButton();
-  EXPECT_EQ(Balance(), 500);
-  EXPECT_EQ(SaveData::GetInt("CostRadomOpen", 500), 500);
-  EXPECT_EQ(Unlocked().size(), 6u);
-  EXPECT_EQ(game.Log().CountContaining("nothing to unlock"), warnings + 1);
+  EXPECT_EQ(Balance(), 0);
+  ASSERT_EQ(Unlocked().size(), all.size() + 1);
+  EXPECT_EQ(Unlocked().back(), "Extra");
+  game.StepSeconds(3.5f);
+  EXPECT_EQ(screen->SelectedId(), "Extra");
 }
 
 }  // namespace

@@ -260,6 +260,25 @@ TEST(Roulette, ACharacterPrizeUnlocksTheSecondCharacterAndSelectTakesItIntoTheNe
   EXPECT_TRUE(HasDescendant(*player, won + "_Player")) << Names(*player);
 }
 
+// The wheel can give every character of the catalogue, the last one added too: with only it locked,
+// the character zone unlocks it rather than paying coins for want of its picture.
+TEST(Roulette, TheLastCharacterOfTheCatalogueCanBeWon) {
+  Booted b;
+  ASSERT_TRUE(b.ok);
+  std::vector<std::string> ids = Catalogue();
+  const std::string last = ids.back();
+  ids.pop_back();
+  SaveData::Savedatabase().SetStringList("ActivatedCharacters", ids);
+  const int before = Balance();
+  b.OpenAt(4);
+  b.SpinToTheEnd();
+  b.game.StepSeconds(1.0f);
+  ASSERT_EQ(Unlocked().size(), ids.size() + 1);
+  EXPECT_EQ(Unlocked().back(), last);
+  EXPECT_EQ(Balance(), before) << "a character prize pays no coins";
+  EXPECT_EQ(b.roulette->SelectedId(), last);
+}
+
 TEST(Roulette, NextFromLevelIndexThreeOpensTheRouletteOverTheNextHomeScreen) {
   TempDir remote;
   const std::string file = remote.Str() + "/remote.json";
