@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameSession.h"
 #include "game/core/LevelManager.h"
@@ -38,9 +39,18 @@ const char* ResultName(GameState result) {
       return "Success";
     case GameState::GameOver:
       return "GameOver";
+    case GameState::Goal:
+      return "Goal";
     default:
       return "timeout";
   }
+}
+
+std::string Verdict(const RunResult& r) {
+  if (!r.stuck) return ResultName(r.result);
+  char text[48];
+  std::snprintf(text, sizeof text, "Stuck at x %.1f", r.stuckX);
+  return text;
 }
 
 BotSession::BotSession(const std::string& assetDir, const std::string& dataDir) {
@@ -173,7 +183,26 @@ bool BotSession::Next(std::string& error) {
     error = "level " + std::to_string(next) + " did not reach its home screen after Next";
     return false;
   }
+  // Every few levels the lucky wheel opens over the next home screen: a player who goes on closes it.
+  if (RouletteShown()) {
+    if (!WaitUntilClickable(*_engine, kRouletteBackButton, static_cast<int>(5 / kStep), [this] { Step(false); })) {
+      error = std::string(kRouletteBackButton) + " did not become clickable within 5 s";
+      return false;
+    }
+    if (!Click(kRouletteBackButton, error)) return false;
+    for (int i = 0; i < 120 && RouletteShown(); ++i) Step(false);
+    if (RouletteShown()) {
+      error = std::string("the lucky wheel stayed up after ") + kRouletteBackButton;
+      return false;
+    }
+  }
   return true;
+}
+
+bool BotSession::RouletteShown() {
+  mb::GameObject* screen = World().FindByPath(kRouletteScreen);
+  auto* canvas = screen ? screen->GetComponent<mb::Canvas>() : nullptr;
+  return canvas && canvas->Enabled();
 }
 
 void BotSession::Shot(const char* name) {
@@ -192,17 +221,39 @@ RunResult BotSession::Play(float maxSeconds, bool play) {
   Shot("home");
   mb::World& world = World();
   // As a player waits for a closing popup to leave the middle of the screen before tapping there.
-  for (int i = 0; i < 180 && _engine->Ui().Raycast(LevelBot::kTouchPoint); ++i) Step(false);
+  // (an interstitial advertisement closes by itself, later).
+  for (int i = 0; i < 1200 && _engine->Ui().Raycast(LevelBot::kTouchPoint); ++i) Step(false);
   Touch(true, LevelBot::kTouchPoint);
   Touch(false, LevelBot::kTouchPoint);
   const int maxFrames = static_cast<int>(maxSeconds / kStep + 0.5f);
+  auto playerX = [] {
+    auto* stage = mallowby::StageManager::Instance();
+    auto* pc = stage ? stage->GetPlayerController() : nullptr;
+    return pc ? pc->GetTransform().Position().x : 0.0f;
+  };
+  float markX = playerX();  // the stuck watch: where the blob last got kStuckDistance further
+  double markTime = world.GetTime().time;
   int frames = 1;
   int jumpShot = -1, spinShot = -1, goalShot = -1;  // frames at which to take them, once
   int jumpsSeen = 0, spinsSeen = 0;
   for (; frames < maxFrames; ++frames) {
     const GameState s = State();
     if (s == GameState::Success || s == GameState::GameOver) break;
+    if (s == GameState::Goal && _stopAtGoal) break;
+    if (s != GameState::Playing && s != GameState::Goal && frames > 120) break;  // the tap did not start a run
     Step(s == GameState::Playing);
+    const float x = playerX();
+    if (s != GameState::Playing && s != GameState::Goal) {
+      markX = x;
+      markTime = world.GetTime().time;
+    } else if (x >= markX + kStuckDistance) {
+      markX = x;
+      markTime = world.GetTime().time;
+    } else if (world.GetTime().time - markTime >= kStuckSeconds) {
+      r.stuck = true;
+      r.stuckX = x;
+      break;
+    }
     if (_shotDir.empty()) continue;
     if (_bot->Jumps() > jumpsSeen && jumpShot == -1) jumpShot = frames + 22;
     if (_bot->Spins() > spinsSeen && spinShot == -1) spinShot = frames + 30;
@@ -220,7 +271,7 @@ RunResult BotSession::Play(float maxSeconds, bool play) {
   }
   r.seconds = static_cast<float>(frames) * kStep;
   const GameState end = State();
-  r.result = end == GameState::Success || end == GameState::GameOver ? end : GameState::Playing;
+  r.result = end == GameState::Success || end == GameState::GameOver || end == GameState::Goal ? end : GameState::Playing;
   if (auto* pm = mallowby::PlayManager::Instance()) {
     r.distance = pm->CurrentDistance.Value();
     r.stars = pm->CurrentStar.Value();

@@ -20,7 +20,12 @@ namespace mbbot {
 
 struct RunResult {
   int level = 0;
-  mallowby::GameState result = mallowby::GameState::Playing;  // Success, GameOver, or Playing on timeout
+  // Success, GameOver, Goal when stopped at the goal line (SetStopAtGoal), or Playing when it did not end
+  mallowby::GameState result = mallowby::GameState::Playing;
+  // The run went on but the blob's x did not advance by kStuckDistance in kStuckSeconds of game time:
+  // Play gave up on it there (result Playing).
+  bool stuck = false;
+  float stuckX = 0;    // the blob's x when it was found stuck
   float seconds = 0;   // game time from the starting tap to the end of the run
   float distance = 0;  // PlayManager's distance at the end
   int stars = 0;
@@ -30,14 +35,22 @@ struct RunResult {
   int spins = 0;
 };
 
-// "Success", "GameOver" or "timeout".
+// "Success", "GameOver", "Goal" (a run stopped at the goal line) or "timeout".
 const char* ResultName(mallowby::GameState result);
+// ResultName, or "Stuck at x 12.3" for a stuck run.
+std::string Verdict(const RunResult& r);
 
 class BotSession {
  public:
   static constexpr float kStep = 1.0f / 60.0f;
   // The success popup's button that leads to the next level.
   static constexpr const char* kNextButton = "SuccessPopup/Panel/NextButton";
+  static constexpr const char* kRouletteScreen = "RouletteScreen";
+  static constexpr const char* kRouletteBackButton = "RouletteScreen/BackButton";
+  // A run in play or in the goal area whose blob has not got this much further in this much game
+  // time is stuck (a trap of the course: a stop sign never left, a ride step that strands it).
+  static constexpr float kStuckDistance = 0.5f;
+  static constexpr float kStuckSeconds = 8.0f;
 
   // `assetDir`: the built assets; `dataDir`: the save directory (kept by the caller).
   BotSession(const std::string& assetDir, const std::string& dataDir);
@@ -55,8 +68,8 @@ class BotSession {
   // Loads level `level` again (also the current one) and waits for its home screen: the state a
   // retry or the next level leaves.
   bool Reload(int level);
-  // Taps to start and plays until the run ends or `maxSeconds` of game time ran. With `play`
-  // false the bot only starts the run and then keeps its finger off the screen.
+  // Taps to start and plays until the run ends, is stuck, or `maxSeconds` of game time ran. With
+  // `play` false the bot only starts the run and then keeps its finger off the screen.
   RunResult Play(float maxSeconds = 60, bool play = true);
   // After a success: waits until the success popup's Next button has popped in, clicks it and waits
   // for the next level's home screen. False with `error` saying what went wrong (no such button, it
@@ -65,6 +78,7 @@ class BotSession {
   // Clicks the UI element at `path` with the mouse (pressed in one frame, released in the next, at
   // its centre as the runner's `click` does); false with `error` when it is not on a shown screen.
   bool Click(const std::string& path, std::string& error);
+  bool RouletteShown();
   mallowby::GameState State() const;
   // With a directory set, Play saves PNG screenshots there: the home framing (home.png), the top of
   // the first jump (jump.png), the first spin (spin.png) and the goal area (goal.png).
@@ -73,6 +87,12 @@ class BotSession {
   void SetTrace(bool on) { _bot->trace = on; }
   // Plays as the naive player (LevelBot::naive) instead of the best play.
   void SetNaive(bool on) { _bot->naive = on; }
+  // Plays as the rhythm player (LevelBot::rhythm: a tap every `seconds`, 0 never); negative: off.
+  void SetRhythm(float seconds) { _bot->rhythm = seconds; }
+  // Play ends a run when it crosses the goal line (the trap check: the course is behind it).
+  void SetStopAtGoal(bool on) { _stopAtGoal = on; }
+  // Follows the tutorial's hints this many real seconds late (LevelBot::reaction).
+  void SetReaction(float seconds) { _bot->reaction = seconds; }
   // The session's input so far as a script of the headless runner: "at FRAME" lines, each followed
   // by the commands fed before that frame. A level loaded by PickLevel or Reload is not input, so
   // only a session that goes from level to level by Next replays.
@@ -92,6 +112,7 @@ class BotSession {
 
   std::unique_ptr<LevelBot> _bot;
   std::string _shotDir;
+  bool _stopAtGoal = false;
   std::string _script;
   uint64_t _scriptFrame = 0;  // the frame of the script's last "at" line
 };

@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "game/core/PlayManager.h"
 #include "game/core/StageManager.h"
+#include "game/core/TutorialManager.h"
 #include "game/economy/CoinManager.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/gameplay/ToonAnimator.h"
@@ -45,6 +46,9 @@ void LevelBot::Reset() {
   _wantSpin = false;
   _airFrames = 0;
   _naiveFrames = 0;
+  _rhythmClock = 0;
+  _tutorialStep = -1;
+  _stepFrames = 0;
   _wasGrounded = true;
   _lastSize = 0;
   _lastPickups = -1;
@@ -137,11 +141,21 @@ void LevelBot::Think(mb::Input& input) {
   auto* pc = stage ? dynamic_cast<mallowby::PlayerController*>(stage->GetPlayerController()) : nullptr;
   if (!pc) return;
   // While a tutorial hint asks for something, the bot does as it says.
+  if (auto* tutorial = mallowby::TutorialManager::Instance()) {
+    const int step = static_cast<int>(tutorial->EnableTutorial());
+    _stepFrames = step == _tutorialStep ? _stepFrames + 1 : 0;
+    _tutorialStep = step;
+  }
   if (const std::optional<bool> finger = TutorialFinger(*pc, _down)) {
+    if (*finger != _down && _stepFrames < static_cast<int>(reaction * 60 + 0.5f)) return;  // not yet
     if (*finger)
       Press(input);
     else
       Lift(input);
+    return;
+  }
+  if (rhythm >= 0) {
+    RhythmThink(input, *pc);
     return;
   }
   if (naive) {
@@ -252,6 +266,23 @@ void LevelBot::NaiveThink(mb::Input& input, const mallowby::PlayerController& pc
   _naiveFrames = 0;
   Press(input);
   _jumps += drive;
+}
+
+void LevelBot::RhythmThink(mb::Input& input, const mallowby::PlayerController& pc) {
+  if (_down) {  // the tap's release
+    Lift(input);
+    return;
+  }
+  if (rhythm <= 0) return;
+  // The game time of the frame about to be stepped: a tutorial slowdown slows the rhythm too.
+  _rhythmClock += (1.0f / 60.0f) * _world.GetTime().timeScale;
+  if (_rhythmClock < rhythm) return;
+  _rhythmClock -= rhythm;
+  if (pc.IsGrounded())
+    _jumps += drive;
+  else if (!pc.IsSpined())
+    _spins += drive;
+  Press(input);
 }
 
 }  // namespace mbbot

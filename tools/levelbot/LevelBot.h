@@ -44,6 +44,13 @@ class LevelBot {
   // The naive player instead of the best play: a tap (press, release a frame later) once a second of
   // game time while on the ground, never a touch in the air, so it never spins.
   bool naive = false;
+  // The rhythm player instead (when >= 0): a tap (press, release a frame later) every `rhythm`
+  // seconds of game time, on the ground or in the air alike; 0 never touches. Like every way of
+  // playing it still does what a tutorial hint asks while one asks for something.
+  float rhythm = -1;
+  // A newcomer's reaction time: a hint's touch (press or release) is given this many real seconds
+  // after the tutorial step that asks for it began, not at once.
+  float reaction = 0;
   // Told of every touch the bot gives, as it gives it (down, then the point), for a session's record.
   std::function<void(bool, mb::Vec2)> onTouch;
 
@@ -65,6 +72,7 @@ class LevelBot {
   const Span* SpanAfter(float x) const;
   bool EnemyAhead(const mallowby::PlayerController& pc, float x) const;
   void NaiveThink(mb::Input& input, const mallowby::PlayerController& pc);
+  void RhythmThink(mb::Input& input, const mallowby::PlayerController& pc);
   void Press(mb::Input& input);
   void Lift(mb::Input& input);
 
@@ -79,6 +87,9 @@ class LevelBot {
   float _lastY = 0;
   int _airFrames = 0;
   int _naiveFrames = 0;  // since the last naive tap
+  float _rhythmClock = 0;  // game seconds since the rhythm player's last tap
+  int _tutorialStep = -1;   // the tutorial step last seen, and real frames since it began
+  int _stepFrames = 0;
   bool _wasGrounded = true;
   float _lastSize = 0;
   int _lastPickups = -1;  // coins x 10 + stars, for the trace

@@ -1,13 +1,16 @@
 // mallowby-levelbot: plays the built-in levels headless in one session and prints each run's result.
 //   mallowby-levelbot [--level N] [--max-seconds S] [--data-dir DIR] [--verbose] [--trace] [--idle]
-//                     [--screenshots DIR] [--script-out FILE] [--naive]
+//                     [--screenshots DIR] [--script-out FILE] [--naive] [--rhythm SECONDS] [--reaction SECONDS]
 //   mallowby-levelbot --table FILE|- | --table-check FILE
 // Without --level the session plays every level from the first, going on from each success by the
 // success popup's Next button as a player does (a failed run goes on by loading the next level).
 // --screenshots saves home, jump, spin and goal PNGs per level under DIR/levelN/. --idle only starts
 // each run and then keeps the finger off the screen. --script-out writes the session's input as a
 // script that mallowby-headless replays. --naive plays as the naive player (a tap a second, never a
-// spin) instead of the best play. --table plays every level both ways and writes the level table
+// spin) instead of the best play; --rhythm taps every SECONDS of game time wherever the blob is (0:
+// never touches), the trap check's player; --reaction follows the tutorial's hints SECONDS late, as a
+// newcomer does. A run whose blob gets no further (0.5 in 8 s of game time)
+// while it goes on ends as "Stuck at x ...". --table plays every level both ways and writes the level table
 // (assets/levels/README.md) to FILE; --table-check exits 1 unless FILE holds that table. The game's log shows warnings and errors only unless
 // --verbose; --trace prints each jump, spin, landing and size change with the player's position.
 // Exits 1 when a level does not end in Success or the session cannot go on as a player would.
@@ -30,7 +33,7 @@ namespace {
 
 const char* const kUsage =
     "usage: mallowby-levelbot [--level N] [--max-seconds S] [--data-dir DIR] [--verbose] [--trace] [--idle] "
-    "[--screenshots DIR] [--script-out FILE] [--naive]\n"
+    "[--screenshots DIR] [--script-out FILE] [--naive] [--rhythm SECONDS] [--reaction SECONDS]\n"
     "       mallowby-levelbot --table FILE|- | --table-check FILE\n";
 
 struct Options {
@@ -41,6 +44,8 @@ struct Options {
   bool trace = false;
   bool idle = false;
   bool naive = false;
+  float rhythm = -1;       // --rhythm: the rhythm player's period (0: never touches)
+  float reaction = 0;      // --reaction: real seconds between a hint and the touch it asks for
   std::string table;       // --table: where to write it ("-": stdout)
   std::string tableCheck;  // --table-check: the file that must hold it
   std::string shots;
@@ -69,6 +74,15 @@ bool Parse(int argc, char** argv, Options& o) {
       o.idle = true;
     else if (a == "--naive")
       o.naive = true;
+    else if (a == "--rhythm" && value) {
+      char* end = nullptr;
+      o.rhythm = std::strtof(argv[++i], &end);
+      if (!end || *end || o.rhythm < 0) return false;
+    } else if (a == "--reaction" && value) {
+      char* end = nullptr;
+      o.reaction = std::strtof(argv[++i], &end);
+      if (!end || *end || o.reaction < 0) return false;
+    }
     else if (a == "--table" && value)
       o.table = argv[++i];
     else if (a == "--table-check" && value)
@@ -106,7 +120,7 @@ int PlayLevels(mbbot::BotSession& session, const Options& o) {
     ScreenshotsFor(session, o, level);
     const mbbot::RunResult r = session.Play(o.maxSeconds, !o.idle);
     std::printf("level %d: %-8s time %.2f s  distance %.1f  stars %d  coins %d  multiplier %d  jumps %d  spins %d\n",
-                r.level, mbbot::ResultName(r.result), r.seconds, r.distance, r.stars, r.coins, r.multiplier, r.jumps,
+                r.level, mbbot::Verdict(r).c_str(), r.seconds, r.distance, r.stars, r.coins, r.multiplier, r.jumps,
                 r.spins);
     const bool won = r.result == mallowby::GameState::Success;
     failures += !won;
@@ -181,6 +195,8 @@ int main(int argc, char** argv) {
     mbbot::BotSession session(MB_BUILD_DIR "/assets", o.dataDir);
     session.SetTrace(o.trace);
     session.SetNaive(o.naive);
+    session.SetRhythm(o.rhythm);
+    session.SetReaction(o.reaction);
     failures = PlayLevels(session, o);
     if (!o.scriptOut.empty()) {
       std::ofstream out(o.scriptOut);
