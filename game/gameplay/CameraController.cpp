@@ -1,15 +1,21 @@
 // The two-camera rig: home framing, play framing by size, goal and stop framings, lens zoom, fog range.
 #include "game/gameplay/CameraController.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/camera/CameraBrain.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Serialization.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/tween/TweenManager.h"
 #include "game/base/GameState.h"
+#include "game/base/TagsAndLayers.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayManager.h"
 #include "game/core/StageManager.h"
@@ -26,6 +32,8 @@ void CameraController::Describe(mb::TypeBuilder<CameraController>& t) {
   t.Field("sidePosRate", &CameraController::_sidePosRate);
   t.Field("sideCameraPos", &CameraController::sideCameraPos);
   t.Field("quarterCameraPos", &CameraController::quarterCameraPos);
+  t.Field("playFocus", &CameraController::playFocus);
+  t.Field("playGlideSeconds", &CameraController::playGlideSeconds);
 }
 
 namespace {
@@ -37,6 +45,28 @@ constexpr float kIdleDistance = 7;
 constexpr float kZoomDegrees = 2;
 constexpr float kZoomInSeconds = 2;
 constexpr float kZoomOutSeconds = 0.5f;
+
+// Where the blob's top and the ground under it may come in the play frame, as shares of the half
+// height from the middle: the top stays below the overlay's counters, the ground keeps a margin at
+// the bottom.
+constexpr float kTopRoom = 0.35f;
+constexpr float kBottomRoom = 0.8f;
+// The blob's height in the air per unit of size (the wrapper is flattened at the top of a jump).
+constexpr float kAirBodyHeight = 0.8f;
+// Heights above the ground that the framing still covers (a fall into a gap goes on far below).
+constexpr float kMaxFramedHeight = 60;
+// Seconds: the ground height under the blob settles this fast after a step up or down; the camera
+// comes back in this fast after a landing (it draws back at once when the blob rises).
+constexpr float kGroundSettle = 0.15f;
+constexpr float kPullBackSettle = 0.35f;
+// The ground below the blob is looked for from this far above its feet, and this far down.
+constexpr float kGroundProbeLift = 1;
+constexpr float kGroundProbeDepth = 200;
+
+float Settle(float from, float to, float seconds, float dt) {
+  if (seconds <= 0 || dt <= 0) return dt > 0 ? to : from;
+  return to + (from - to) * std::exp(-dt / seconds);
+}
 
 bool IsAd() {
   auto* gm = GameManager::Instance();
@@ -81,7 +111,126 @@ mb::Vec3 CameraController::HomeFraming(float size, float distancePerSize) const 
 
 void CameraController::Awake() { ChangeActiveCamera(IsAd() ? 1 : 0); }
 
-void CameraController::Start() { Initialize(); }
+void CameraController::Start() {
+  Initialize();
+  // After the camera rig's own refresh, which registered first: the focus needs the positions every
+  // late step reached, then the brain is refreshed once more.
+  if (!_lateCallback) _lateCallback = GetWorld().AddStageCallback(mb::FrameStage::Late, [this] { LateStep(); });
+}
+
+void CameraController::OnDestroy() {
+  if (_lateCallback) GetWorld().RemoveStageCallback(_lateCallback);
+  _lateCallback = 0;
+}
+
+// The drop that shares the frame's room above and below the focus out in proportion: the blob and its
+// body above, the ground below.
+float CameraController::FocusDropFor(float height, float bodyHeight) {
+  const float h = std::max(height, 0.0f);
+  const float drop = (kTopRoom * h - kBottomRoom * std::max(bodyHeight, 0.0f)) / (kTopRoom + kBottomRoom);
+  return std::clamp(drop, 0.0f, h);
+}
+
+float CameraController::FramingDistance(mb::Vec3 offset, float fieldOfView, float height, float bodyHeight) {
+  const float length = offset.Length();
+  if (length < 1e-4f) return 0;
+  // The camera looks down at the focus by the pitch whose sine is offset.y / length. A point dy
+  // above the focus shows at tan(angle) = dy cos / (distance - dy sin).
+  const float sinPitch = offset.y / length;
+  const float cosPitch = std::sqrt(std::max(0.0f, 1 - sinPitch * sinPitch));
+  const float halfTan = std::tan(fieldOfView * 0.5f * mb::kDeg2Rad);
+  const float drop = FocusDropFor(height, bodyHeight);
+  const float above = drop + std::max(bodyHeight, 0.0f);
+  const float below = std::max(height, 0.0f) - drop;
+  const float forTop = above * cosPitch / (kTopRoom * halfTan) + above * sinPitch;
+  const float forGround = below * cosPitch / (kBottomRoom * halfTan) - below * sinPitch;
+  return std::max(forTop, forGround);
+}
+
+mb::GameObject* CameraController::FocusTarget() const {
+  if (mb::GameObject* focus = playFocus.Get()) return focus;
+  auto* stage = StageManager::Instance();
+  return stage ? stage->player.Get() : nullptr;
+}
+
+void CameraController::LateStep() {
+  PlaceFocus();
+  if (_glidePending) StartGlide();
+  if (auto* brain = GetGameObject().GetComponent<mb::CameraBrain>()) brain->Refresh();
+}
+
+void CameraController::PlaceFocus() {
+  mb::GameObject* focus = playFocus.Get();
+  auto* stage = StageManager::Instance();
+  mb::GameObject* player = stage ? stage->player.Get() : nullptr;
+  if (!focus || !player) return;
+  const mb::Vec3 blob = player->GetTransform().Position();
+  const float dt = GetTime().deltaTime;
+
+  // The ground under the blob: the top of the highest ground volume beneath its feet. Over a gap
+  // the last one found stands.
+  if (auto* physics = GetWorld().Get<mb::PhysicsWorld>()) {
+    mb::BoxHit hit;
+    const mb::Vec3 from = blob + mb::Vec3{0, kGroundProbeLift, 0};
+    if (physics->BoxCast(from, {0.05f, 0, 0.05f}, {0, -1, 0}, kGroundProbeDepth, physics->LayerMask(layers::kGround),
+                         hit) &&
+        hit.collider) {
+      const float ground = std::min(from.y - hit.distance, blob.y);
+      _groundRef = _hasGround ? Settle(_groundRef, ground, kGroundSettle, dt) : ground;
+      _hasGround = true;
+    }
+  }
+  if (!_hasGround) _groundRef = blob.y;
+
+  // Below the ground (a fall into a gap) the camera simply follows the blob down.
+  float height = blob.y - _groundRef;
+  if (height < 0 || height > kMaxFramedHeight) height = 0;
+  auto* pm = PlayManager::Instance();
+  const float body = kAirBodyHeight * (pm ? std::max(pm->CurrentSize.Value(), 0.0f) : 1);
+  _focusDrop = FocusDropFor(height, body);
+
+  mb::VirtualCamera* playing = vCamPlaying.Get();
+  const mb::Vec3 offset = playing ? playing->followOffset : mb::Vec3{};
+  const float fov = playing ? playing->fieldOfView : 50;
+  const float need = FramingDistance(offset, fov, height, body) - offset.Length();
+  const float pullBack = std::max(need, 0.0f);
+  _pullBack = pullBack >= _pullBack ? pullBack : Settle(_pullBack, pullBack, kPullBackSettle, dt);
+
+  // Standing back along the view: the camera keeps its direction and moves away from the focus.
+  const float length = offset.Length();
+  const mb::Vec3 back = length > 1e-4f ? offset / length : mb::Vec3{};
+  focus->GetTransform().SetPosition(blob - mb::Vec3{0, _focusDrop, 0} + back * _pullBack);
+}
+
+void CameraController::StartGlide() {
+  _glidePending = false;
+  mb::VirtualCamera* playing = vCamPlaying.Get();
+  mb::VirtualCamera* home = vCamPlayer.Get();
+  mb::GameObject* focus = FocusTarget();
+  if (!playing || !home || !focus || playGlideSeconds <= 0) return;
+  auto* tweens = GetWorld().Get<mb::TweenManager>();
+  if (!tweens) return;
+  // From where the home camera stands now, relative to what the play camera follows, and with its
+  // lens; to the offset and lens the play camera was given.
+  const mb::CameraPose from = home->Pose();
+  const mb::Vec3 target = playing->followOffset;
+  const float targetFov = playing->fieldOfView;
+  playing->followOffset = from.position - focus->GetTransform().Position();
+  playing->fieldOfView = from.fieldOfView;
+  tweens->Kill(kOffsetTweenId);
+  tweens->Kill(kZoomTweenId);
+  mb::VirtualCamera* c = playing;
+  tweens
+      ->Vector3([c] { return c->followOffset; }, [c](mb::Vec3 v) { c->followOffset = v; }, target, playGlideSeconds)
+      .SetEase(mb::Ease::InOutCubic)
+      .SetId(kOffsetTweenId)
+      .SetLink(*playing);
+  tweens
+      ->Float([c] { return c->fieldOfView; }, [c](float v) { c->fieldOfView = v; }, targetFov, playGlideSeconds)
+      .SetEase(mb::Ease::InOutCubic)
+      .SetId(kZoomTweenId)
+      .SetLink(*playing);
+}
 
 void CameraController::Initialize() {
   if (_initialized) return;
@@ -96,9 +245,11 @@ void CameraController::Initialize() {
   if (mb::GameObject* player = stage ? stage->player.Get() : nullptr) {
     for (mb::VirtualCamera* camera : {playing, home}) {
       if (!camera) continue;
-      camera->followTarget = player;
-      camera->lookAtTarget = player;
+      mb::GameObject* target = camera == playing && playFocus ? playFocus.Get() : player;
+      camera->followTarget = target;
+      camera->lookAtTarget = target;
     }
+    if (mb::GameObject* focus = playFocus.Get()) focus->GetTransform().SetPosition(player->GetTransform().Position());
   } else {
     mb::Log::Warning("[CameraController] No stage player to follow; the virtual cameras keep their targets");
   }
@@ -124,9 +275,15 @@ void CameraController::Initialize() {
             case GameState::Menu:
               ChangeActiveCamera(0);
               break;
-            case GameState::Playing:
+            case GameState::Playing: {
+              mb::VirtualCamera* homeCamera = vCamPlayer.Get();
+              mb::VirtualCamera* playCamera = vCamPlaying.Get();
+              const bool fromHome = homeCamera && playCamera && homeCamera->priority > playCamera->priority;
               ChangeActiveCamera(1);
+              // The glide starts in this frame's late step, from the home pose of that moment.
+              if (fromHome && playGlideSeconds > 0) _glidePending = true;
               break;
+            }
             case GameState::Goal:
               if (auto* manager = PlayManager::Instance()) TurnToSide(manager->CurrentSize.Value());
               _isGoaled = true;

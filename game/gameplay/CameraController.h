@@ -9,6 +9,16 @@
 // one wherever it runs) and 315 for the lens. Moves last 0.5 s, quadratic ease-out, and die with the
 // virtual camera they move.
 //
+// Feel of the play camera (where the rules above leave room):
+// - With a play focus set, the play camera follows and looks at that point instead of the blob
+//   itself. The rig places it after everything moved each frame: under the blob on the ground, and
+//   in the air lowered towards the ground beneath the blob and drawn back along the view, so that a
+//   full jump keeps both the ground and the blob in the frame. Without one it follows the blob.
+// - With a glide time set, taking over from the home camera is a glide of the play camera's own
+//   offset and lens from the home pose to the play framing, always looking at the blob; the main
+//   camera cuts to it (the play camera's blend time is 0), so the blob never drifts off screen as it
+//   would in a blend that starts from a standing pose.
+//
 // Start-up must run before the player's (which calls FirstPlace and Idle with the values computed
 // here); the level scene lists the rig before the player. Should the player come first anyway, the
 // first call of FirstPlace or Idle runs the rig's start-up itself.
@@ -36,6 +46,10 @@ class CameraController final : public StageCamera {
   // The play camera's follow offsets at size 1.
   mb::Vec3 sideCameraPos{};
   mb::Vec3 quarterCameraPos{};
+  // Optional: the point the play camera follows and looks at (see above).
+  mb::Ref<mb::GameObject> playFocus;
+  // Seconds of the glide from the home pose when a run starts; 0 leaves it to the brain's blend.
+  float playGlideSeconds = 0;
 
   // 1: play camera live, 0: home camera live; any other value keeps the priorities. Always resets the
   // play camera to its view's base offset at once.
@@ -72,11 +86,28 @@ class CameraController final : public StageCamera {
   // The fog range chosen last (also written to the world's RenderSettings when there is one).
   float FogStart() const { return _fogStart; }
   float FogEnd() const { return _fogEnd; }
+  // The play focus's placement last frame: how far it hangs below the blob and sits back along the
+  // view, and the ground height it measured from.
+  float FocusDrop() const { return _focusDrop; }
+  float FocusPullBack() const { return _pullBack; }
+  float GroundReference() const { return _groundRef; }
+
+  // How far the play camera has to stand from its focus so that a blob `height` above the ground,
+  // `bodyHeight` tall, and the ground beneath it fit the frame, seen along `offset` through a
+  // vertical field of view of `fieldOfView` degrees; and how far below the blob the focus hangs.
+  static float FramingDistance(mb::Vec3 offset, float fieldOfView, float height, float bodyHeight);
+  static float FocusDropFor(float height, float bodyHeight);
 
   void Awake() override;
   void Start() override;
+  void OnDestroy() override;
 
  private:
+  // After everything moved: places the play focus, runs a pending glide, and shows the result.
+  void LateStep();
+  void PlaceFocus();
+  void StartGlide();
+  mb::GameObject* FocusTarget() const;
   void Initialize();
   void ApplyFog(float offsetZ);
   void MoveOffset(mb::VirtualCamera& camera, mb::Vec3 target);
@@ -96,6 +127,12 @@ class CameraController final : public StageCamera {
   float _fogStart = 0;
   float _fogEnd = 0;
   bool _initialized = false;
+  bool _glidePending = false;
+  bool _hasGround = false;
+  float _groundRef = 0;
+  float _focusDrop = 0;
+  float _pullBack = 0;
+  int _lateCallback = 0;
 };
 
 }  // namespace mallowby

@@ -74,7 +74,10 @@ TEST_P(EachLevel, OpensBesideManagerAndTheRigFramesTheBlobAtHome) {
   ASSERT_NE(stage, nullptr);
   ASSERT_NE(stage->player.Get(), nullptr);
   EXPECT_EQ(rig->vCamPlayer->followTarget.Get(), stage->player.Get());
-  EXPECT_EQ(rig->vCamPlaying->lookAtTarget.Get(), stage->player.Get());
+  // The play camera looks at the rig's focus point when it has one (it keeps the ground in view
+  // during jumps), else at the blob.
+  mb::GameObject* focus = rig->playFocus.Get() ? rig->playFocus.Get() : stage->player.Get();
+  EXPECT_EQ(rig->vCamPlaying->lookAtTarget.Get(), focus);
 
   game.StepSeconds(1);
   auto* brain = camera->GetGameObject().GetComponent<mb::CameraBrain>();
