@@ -310,7 +310,7 @@ void PlayerController::HandleTriggerEnter(mb::Collider& other) {
       if (animator) animator->Smaller(0);
       PlayCrash();
       PlayFXCrash();
-      if (auto* mesh = GetGameObject().GetComponentInChildren<mb::MeshRenderer>()) mesh->SetEnabled(false);
+      ShowModel(false);
     }
   }
 }
@@ -357,18 +357,24 @@ void PlayerController::Reborn() {
 }
 
 mb::Routine PlayerController::ColliderTimer() {
-  mb::Ref<mb::MeshRenderer> mesh = GetGameObject().GetComponentInChildren<mb::MeshRenderer>();
-  mb::Ref<mb::FaceSprite> face = GetGameObject().GetComponentInChildren<mb::FaceSprite>();
-  auto show = [&](bool visible) {
-    if (auto* m = mesh.Get()) m->SetEnabled(visible);
-    if (auto* f = face.Get()) f->SetEnabled(visible);
-  };
-  show(true);
+  ShowModel(true);
   for (int i = 0; i < 6; ++i) {
     co_await mb::WaitForSeconds(0.2);
-    show(i % 2 == 1);
+    ShowModel(i % 2 == 1);
   }
   SetContactLayer(layers::kPlayer);
+}
+
+// The whole model, its body and every detail a character wears (ears, hats, horns) and its face:
+// a crash hides it all and the blink after a hit blinks it all.
+void PlayerController::ShowModel(bool visible) {
+  mb::GameObject* model = squashWrapper.Get() ? squashWrapper.Get() : &GetGameObject();
+  _modelRenderers.clear();
+  model->GetComponentsInChildren<mb::MeshRenderer>(_modelRenderers, true);
+  for (mb::MeshRenderer* m : _modelRenderers) m->SetEnabled(visible);
+  _modelFaces.clear();
+  model->GetComponentsInChildren<mb::FaceSprite>(_modelFaces, true);
+  for (mb::FaceSprite* f : _modelFaces) f->SetEnabled(visible);
 }
 
 void PlayerController::SetFirstPos() {

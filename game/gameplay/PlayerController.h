@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -22,6 +23,8 @@
 
 namespace mb {
 class Collider;
+class FaceSprite;
+class MeshRenderer;
 class Transform;
 }  // namespace mb
 
@@ -86,6 +89,7 @@ class PlayerController final : public StagePlayer {
   mb::Routine LateStart();
   mb::Routine SpinTimer();
   mb::Routine ColliderTimer();
+  void ShowModel(bool visible);
   mb::Routine StopAtPos(float x, mb::Ref<mb::GameObject> parent);
   void SetContactLayer(const char* layerName);
   void SetBlobY(float y);
@@ -128,6 +132,9 @@ class PlayerController final : public StagePlayer {
   float _power = 1.0f / 60.0f;
   float _lastPosY = 0;
   float _size = 1;
+  // Scratch lists of ShowModel (kept so a blink allocates nothing once they have grown).
+  std::vector<mb::MeshRenderer*> _modelRenderers;
+  std::vector<mb::FaceSprite*> _modelFaces;
   float _currentSpeed = 1;
   bool _isGrounded = true;
   bool _isSpinning = false;

@@ -269,6 +269,8 @@ TEST_F(Player, ARebornBlobGetsItsStartSizeAndBlinksInvincibleForOnePointTwoSecon
   SaveData::SetInt("PlayerScale", 2);
   Ground(-5, 100, 0);
   MakePlayer();
+  // A character's detail (ears, a hat) is a mesh of its own under the model: it goes with the body.
+  auto* ears = World().CreateGameObject("Ears", &Model())->AddComponent<mb::MeshRenderer>();
   play->UpdateState(GameState::Playing);
   player->Walk(true);
   mb::GameObject* enemy = Blob("Enemy", 1.9f, {2, 0.5f, 0});
@@ -277,6 +279,8 @@ TEST_F(Player, ARebornBlobGetsItsStartSizeAndBlinksInvincibleForOnePointTwoSecon
   const auto* mesh = Model().GetGameObject().GetComponent<mb::MeshRenderer>();
   const auto* face = Model().GetChild(0)->GetGameObject().GetComponent<mb::FaceSprite>();
   ASSERT_FALSE(mesh->Enabled());
+  EXPECT_FALSE(ears->Enabled()) << "a crash hides the details too";
+  EXPECT_FALSE(face->Enabled()) << "and the face";
   player->Reborn();
   EXPECT_FLOAT_EQ(play->CurrentSize.Value(), 2);
   EXPECT_FLOAT_EQ(player->CurrentSpeed(), 1);
@@ -288,6 +292,7 @@ TEST_F(Player, ARebornBlobGetsItsStartSizeAndBlinksInvincibleForOnePointTwoSecon
   for (const Beat& b : beats) {
     Step(b.frames);
     EXPECT_EQ(mesh->Enabled(), b.shown);
+    EXPECT_EQ(ears->Enabled(), b.shown);
     EXPECT_EQ(face->Enabled(), b.shown);
     EXPECT_EQ(Wrapper().GetGameObject().Layer(), Layer("Invincible"));
   }
