@@ -9,7 +9,9 @@
 // Every heap allocation of the process is counted where it happens: the C allocator's entry points
 // are replaced for the benchmark binary (glibc keeps its own under __libc_*), so plain malloc,
 // calloc, realloc, the aligned forms, and every operator new (which allocate through them) count,
-// whoever calls them: our code, the standard library, the C libraries we link.
+// whoever calls them: our code, the standard library, the C libraries we link. Their names are the C
+// library's, not ours.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -58,6 +60,7 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
   return 0;
 }
 }
+// NOLINTEND(readability-identifier-naming)
 
 // operator new and its aligned forms go through the counted C entry points above, once each.
 namespace {
