@@ -1,8 +1,11 @@
 // The goal: at start-up places one of two goal-area layouts under itself, chosen by the remote
-// bool "bonus_times_before_coins" (default true: layout A).
+// bool "bonus_times_before_coins" (default true: layout A). When a run ends in the goal area (the
+// state goes from Goal to Success, on the wall or at the last block) it throws a burst of confetti
+// over the blob.
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Serialization.h"
 
 namespace mallowby {
@@ -14,8 +17,13 @@ class GoalController final : public mb::Component {
   // Scene-set.
   mb::Prefab preGoalA;
   mb::Prefab preGoalB;
+  mb::Prefab successConfetti;                // optional: the burst of a run that ends in the goal area
+  mb::Vec3 successConfettiOffset{0, 3, 0};  // from the blob, in the world
 
   void Start() override;
+
+ private:
+  void Celebrate();
 };
 
 }  // namespace mallowby
