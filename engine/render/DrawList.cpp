@@ -190,6 +190,10 @@ void DrawList::Visit(GameObject& object) {
         item.instance.params[1] = mr.lit ? 1.0f : 0.0f;
         item.instance.params[2] = mr.textureScale.x;
         item.instance.params[3] = mr.textureScale.y;
+        item.instance.glint[0] = std::clamp(mr.glint, 0.0f, 1.0f);
+        item.instance.glint[1] = mr.glintTrail;
+        item.instance.glint[2] = 0;
+        item.instance.glint[3] = 0;
         item.center = m.MultiplyPoint(local.Center());
         const Vec3 extents = local.Extents();
         item.radius = extents.Length() * MaxScale(m);

@@ -30,6 +30,7 @@ struct MeshInstance {
   float model[16];
   Color color;
   float params[4];  // sheen, lit (0 or 1), texture repeats x, y
+  float glint[4];   // body glint strength, its trail in radians (signed by the turn), unused
 };
 struct FaceInstance {
   float model[16];

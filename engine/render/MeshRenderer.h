@@ -27,6 +27,12 @@ class MeshRenderer final : public RenderComponent {
   bool lit = true;
   // 0 matte .. 1 glossy jelly: highlight, rim light and the deeper colour of the shaded side.
   float sheen = 0;
+  // Set by code for a body that turns fast (not a scene field): a glint fixed to the mesh, 0 none ..
+  // 1 full, times the sheen, so it goes round with the body where the light's highlight stays put.
+  // glintTrail is the comet tail behind it, in radians about the mesh's up axis: positive for a
+  // turn towards larger angles about the up axis, negative for the other way, 0 a plain spot.
+  float glint = 0;
+  float glintTrail = 0;
 };
 
 }  // namespace mb

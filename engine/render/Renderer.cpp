@@ -495,7 +495,7 @@ void Renderer::DrawMeshBatch(const DrawBatch& b) {
   const size_t slot = SlotOf(b.mesh, MeshBuilder::HasCoarseDetail(b.mesh) ? b.detail : MeshDetail::Full);
   const GpuMesh& m = gl.meshes[slot];
   glBindVertexArray(m.vao);
-  BindInstances(gl.meshInstances, 3, 6, sizeof(MeshInstance), b.first);
+  BindInstances(gl.meshInstances, 3, 7, sizeof(MeshInstance), b.first);
   glBindTexture(GL_TEXTURE_2D, gl.textures[b.texture]);
   glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(b.count));
   ++_stats.drawCalls;

@@ -29,12 +29,16 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
+layout(location = 9) in vec4 iGlint;
 uniform mat4 uViewProj;
 out vec3 vWorldPos;
 out vec3 vNormal;
+out vec3 vObjectNormal;
+out vec3 vRoundNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vParams;
+out vec4 vGlint;
 void main() {
   mat4 model = InstanceModel();
   vec4 world = model * vec4(aPosition, 1.0);
@@ -46,6 +50,13 @@ void main() {
   vUv = aUv * iParams.zw;
   vColor = iColor;
   vParams = iParams;
+  // The body glint is fixed to the mesh, so it takes the normal before any transform: it turns with
+  // the object and ignores its squash.
+  vObjectNormal = aNormal;
+  // The normal the body would have unsquashed: turned with it, its scale left out.
+  vRoundNormal = mat3(m[0] * inversesqrt(max(s2.x, 1e-8)), m[1] * inversesqrt(max(s2.y, 1e-8)),
+                      m[2] * inversesqrt(max(s2.z, 1e-8))) * aNormal;
+  vGlint = iGlint;
   gl_Position = uViewProj * world;
 }
 )";
@@ -56,6 +67,9 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vParams;
+in vec3 vObjectNormal;
+in vec3 vRoundNormal;
+in vec4 vGlint;  // body glint: strength 0..1, trail in radians (its sign is the turn's), unused
 uniform sampler2D uTexture;
 uniform vec3 uLightDir;  // towards the light
 uniform vec3 uLightColor;
@@ -63,11 +77,40 @@ uniform vec3 uAmbient;
 uniform vec3 uGroundAmbient;
 uniform float uRim;
 out vec4 fragColor;
+
+// A glint painted on the body rather than reflected: a spot at a fixed place of the mesh (azimuth
+// about its up axis and elevation, in radians) with a comet tail over the places it has just turned
+// past. A body that turns ten times a second shows a sixth of a turn a frame; the tail says which
+// way it goes. Object normals near the poles have no azimuth and carry no glint.
+const float kGlintAzimuth = 2.2;
+const float kGlintElevation = 0.6;
+float BodyGlint(vec3 n, float trail) {
+  if (dot(n.xz, n.xz) < 1e-6) return 0.0;
+  float elevation = asin(clamp(n.y, -1.0, 1.0));
+  float d = atan(n.z, n.x) - kGlintAzimuth;
+  d -= 6.2831853 * floor(d / 6.2831853 + 0.5);
+  float across = elevation - kGlintElevation;
+  float along = d * cos(elevation);
+  float spot = 1.0 - smoothstep(0.12, 0.24, length(vec2(along, across)));
+  float len = abs(trail);
+  if (len < 1e-3) return spot;
+  // A positive turn about the up axis carries the body's points towards smaller azimuths, so the
+  // places the spot has just left lie at larger ones.
+  float behind = d * sign(trail);
+  float t = behind / len;
+  float width = mix(0.16, 0.05, clamp(t, 0.0, 1.0));
+  float tail = step(0.0, behind) * (1.0 - smoothstep(0.85, 1.0, t)) * (1.0 - smoothstep(width * 0.5, width, abs(across)));
+  return max(spot, tail * 0.8 * (1.0 - clamp(t, 0.0, 1.0)));
+}
+
 void main() {
   vec4 base = vColor * texture(uTexture, vUv);
   vec3 color = base.rgb;
   if (vParams.y > 0.5) {
     vec3 n = normalize(vNormal);
+    // A body with a glint is lit as if it were round: squashed flat, its top would be one plane in
+    // full light, too bright for a glint to show on it.
+    if (vGlint.x > 0.0) n = normalize(mix(n, normalize(vRoundNormal), vGlint.x));
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPos - vWorldPos);
     float sheen = vParams.x;
@@ -82,7 +125,12 @@ void main() {
     color += uRim * sheen * rim * mix(base.rgb, vec3(1.0), 0.6);
     vec3 h = normalize(uLightDir + v);
     float highlight = pow(max(dot(n, h), 0.0), mix(20.0, 90.0, sheen));
+    // A body with a glint of its own gives up most of the light's highlight for it, so that what
+    // shines on it turns with it.
+    float glint = vGlint.x > 0.0 ? vGlint.x * BodyGlint(normalize(vObjectNormal), vGlint.y) : 0.0;
+    highlight *= 1.0 - 0.85 * vGlint.x;
     color += sheen * 0.7 * highlight * (uLightColor + vec3(0.35));
+    color += sheen * glint * (uLightColor + vec3(0.35));
   }
   color = mix(color, uFogColor, FogFactor(vWorldPos));
   fragColor = vec4(color, base.a);

@@ -1,12 +1,16 @@
 // The blob's particle effects.
 #include "game/gameplay/FXController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace mallowby {
@@ -15,6 +19,19 @@ namespace {
 
 // How long a spawned effect lives: longer than any of the game's one-shot effects lasts.
 constexpr float kSpawnedLifetime = 5.0f;
+
+// The swirl's template when the scene names none.
+constexpr const char* kDefaultSpinEffect = "SpinSwirl";
+// Sparkles per radian of the swept arc (a sixth of a turn a frame: some ten a frame), and at most
+// this many in one frame whatever the turn.
+constexpr float kSpinSparklesPerRadian = 9.5f;
+constexpr int kSpinSparklesPerFrame = 24;
+// Where they are born: just outside the rim of the model's flattened body (the body is 1 across at
+// scale 1, times the wrapper's scale), a little above its middle; in units of the blob's size.
+constexpr float kSpinRimRadius = 0.55f;
+constexpr float kSpinMinHeight = 0.12f;
+
+constexpr float kPi = 3.14159265f;
 
 }  // namespace
 
@@ -26,6 +43,7 @@ void FXController::Describe(mb::TypeBuilder<FXController>& t) {
   t.Field("fxGetCoin", &FXController::_fxGetCoin);
   t.Field("squashWrapper", &FXController::_squashWrapper);
   t.Field("fxWalk", &FXController::_fxWalk);
+  t.Field("fxSpin", &FXController::_fxSpin);
 }
 
 void FXController::Awake() {
@@ -36,6 +54,7 @@ void FXController::Start() {
   mb::Transform* parent = GetTransform().Parent();
   for (mb::ParticleSystem* fx : {_fxCrash.Get(), _fxLand.Get()})
     if (fx) fx->GetTransform().SetParent(parent, true);
+  if (!_fxSpin && GetWorld().Assets().HasPrefab(kDefaultSpinEffect)) _fxSpin = GetWorld().LoadPrefab(kDefaultSpinEffect);
 }
 
 void FXController::OnDestroy() {
@@ -70,6 +89,7 @@ void FXController::PlayPending() {
   };
   play(_fxCrash.Get(), _crashPending);
   play(_fxLand.Get(), _landPending);
+  TraceSpin();
 }
 
 void FXController::PlayFXCrash() { PlayAtPlayer(_fxCrash.Get(), _crashPending); }
@@ -96,6 +116,64 @@ void FXController::SetFXWalk(mb::ParticleSystem* fx) { _fxWalk = fx; }
 mb::ParticleSystem* FXController::FXWalk() const { return _fxWalk.Get(); }
 mb::ParticleSystem* FXController::FXCrash() const { return _fxCrash.Get(); }
 mb::ParticleSystem* FXController::FXLand() const { return _fxLand.Get(); }
+
+mb::ParticleSystem* FXController::FXSpin() const { return _fxSpinSystem.Get(); }
+
+float FXController::WrapperTurn() const {
+  const mb::GameObject* wrapper = _squashWrapper.Get();
+  if (!wrapper) return 0;
+  const mb::Vec3 right = wrapper->GetTransform().Rotation() * mb::Vec3::Right();
+  return std::atan2(right.z, right.x);
+}
+
+void FXController::SetFXSpinActive(bool enable) {
+  mb::ParticleSystem* fx = _fxSpinSystem.Get();
+  if (!fx && enable && _fxSpin) {
+    // A child of the player, which neither turns nor squashes: the swirl places itself on the rim.
+    if (mb::GameObject* copy = GetWorld().Instantiate(_fxSpin, &GetTransform())) {
+      fx = copy->GetComponent<mb::ParticleSystem>();
+      _fxSpinSystem = fx;
+    }
+  }
+  if (!fx) return;
+  if (enable) {
+    _spinTurn = WrapperTurn();
+    fx->Play(mb::ParticleScope::WithChildren);
+  } else {
+    fx->Stop(mb::ParticleScope::WithChildren, mb::ParticleStop::KeepParticles);
+  }
+}
+
+void FXController::TraceSpin() {
+  mb::ParticleSystem* fx = _fxSpinSystem.Get();
+  if (!fx || !fx->IsPlaying()) return;
+  const mb::GameObject* wrapper = _squashWrapper.Get();
+  const mb::Transform* model = wrapper ? wrapper->GetTransform().GetChild(0) : nullptr;
+  // A crash hides the model while its spin runs on: nothing is left to trace.
+  const mb::MeshRenderer* body = model ? model->GetGameObject().GetComponentInChildren<mb::MeshRenderer>() : nullptr;
+  if (!body || !body->Enabled()) return;
+
+  const float turn = WrapperTurn();
+  float swept = turn - _spinTurn;
+  swept -= 2 * kPi * std::floor(swept / (2 * kPi) + 0.5f);  // the shorter way: under half a turn a frame
+  _spinTurn = turn;
+  const int count = std::min(kSpinSparklesPerFrame, static_cast<int>(std::ceil(std::fabs(swept) * kSpinSparklesPerRadian)));
+  if (count <= 0) return;
+
+  const float s = EffectScale();
+  const mb::Vec3 shape = wrapper->GetTransform().LocalScale();
+  const float radius = kSpinRimRadius * std::max(shape.x, shape.z) * s;
+  const float height = std::max(0.5f * shape.y, kSpinMinHeight) * s;
+  const mb::Vec3 centre = GetTransform().Position();
+  mb::Transform& emitter = fx->GetTransform();
+  emitter.SetLocalScale({s, s, s});
+  // Spread over the arc from where the rim was last frame to where it is now.
+  for (int i = 1; i <= count; ++i) {
+    const float a = turn - swept * static_cast<float>(count - i) / static_cast<float>(count);
+    emitter.SetPosition(centre + mb::Vec3{radius * std::cos(a), height, radius * std::sin(a)});
+    fx->Emit(1);
+  }
+}
 
 void FXController::Spawn(const mb::Prefab& prefab, const char* what, mb::Vec3 position, float scale) {
   if (!prefab) {

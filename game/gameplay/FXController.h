@@ -1,6 +1,6 @@
 // The blob's particle effects, on the player object: the crash burst and the landing puff (played
 // where the blob is, then left behind), the walking dust that trails it (sized to the blob), and
-// short-lived effects spawned at a position.
+// short-lived effects spawned at a position, and the swirl that traces a spin.
 //
 // The effects' scale s is the character model's local x-scale (the first child of squashWrapper):
 // the blob's displayed size, which lags the run's size while a grow or shrink wobble runs.
@@ -42,6 +42,14 @@ class FXController final : public mb::Component {
   void PlayFXSmaller(mb::Vec3 position);
   void PlayFXGetCoin(mb::Vec3 position);
   void PlayFXGetKey(mb::Vec3 position);
+  // The spin swirl (ToonAnimator starts it with a spin and stops it when the spin ends): sparkles
+  // born round the blob's rim along the arc that the squash wrapper's turn sweeps in each frame, left
+  // in the world and fading fast, so they draw a comet that runs round the blob ahead of its tail.
+  // At ten turns a second a frame shows a sixth of a turn, too much for the eye to follow a body;
+  // the unbroken arc says which way it went. Stopping leaves the live sparkles to fade.
+  void SetFXSpinActive(bool enable);
+  // The swirl's particle system (made from the fxSpin template at the first spin), or null.
+  mb::ParticleSystem* FXSpin() const;
 
   // s, or 1 while the wrapper has no model.
   float EffectScale() const;
@@ -49,7 +57,8 @@ class FXController final : public mb::Component {
   mb::ParticleSystem* FXLand() const;
 
   // Moves the crash and land effects out to the player's parent, so that they stay where they were
-  // played instead of travelling with the blob.
+  // played instead of travelling with the blob. Without an fxSpin template the effect prefab
+  // "SpinSwirl" serves, when the assets have it.
   void Start() override;
   void Awake() override;
   void OnDestroy() override;
@@ -57,6 +66,10 @@ class FXController final : public mb::Component {
  private:
   void PlayAtPlayer(mb::ParticleSystem* fx, bool& pending);
   void PlayPending();
+  // Turn of the squash wrapper about the up axis, in radians (the angle of its +x in the xz plane).
+  float WrapperTurn() const;
+  // Emits the swirl's sparkles along the arc swept since the last frame.
+  void TraceSpin();
   void Spawn(const mb::Prefab& prefab, const char* what, mb::Vec3 position, float scale);
 
   mb::Ref<mb::ParticleSystem> _fxCrash;
@@ -66,6 +79,9 @@ class FXController final : public mb::Component {
   mb::Prefab _fxGetCoin;
   mb::Ref<mb::GameObject> _squashWrapper;
   mb::Ref<mb::ParticleSystem> _fxWalk;
+  mb::Prefab _fxSpin;
+  mb::Ref<mb::ParticleSystem> _fxSpinSystem;
+  float _spinTurn = 0;  // the wrapper's turn when the swirl last emitted
   bool _crashPending = false;
   bool _landPending = false;
   int _lateCallback = 0;

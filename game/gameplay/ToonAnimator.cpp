@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/tween/TweenManager.h"
+#include "game/gameplay/FXController.h"
 #include "game/persistence/StoredValues.h"
 
 namespace mallowby {
@@ -55,6 +57,7 @@ void ToonAnimator::Squash() {
   SetFace(_faceSquash);
   auto* tw = GetWorld().Get<mb::TweenManager>();
   if (!tw) return;
+  EndSpinCues();
   tw->Kill(_hashSquash);
   if (mb::Transform* w = Wrapper()) {
     tw->Sequence()
@@ -74,6 +77,7 @@ void ToonAnimator::Jump(float squashTime) {
   const float d = _jumpDuration * (0.3f + 0.7f * std::clamp(k, 0.0f, 1.0f));
   auto* tw = GetWorld().Get<mb::TweenManager>();
   if (!tw) return;
+  EndSpinCues();
   tw->Kill(_hashSquash);
   tw->Kill(_hashPos);
   if (mb::Transform* w = Wrapper()) {
@@ -107,6 +111,7 @@ void ToonAnimator::Fall(bool isSquashing) {
   if (!tw) return;
   mb::Transform* w = Wrapper();
   if (!isSquashing) {
+    EndSpinCues();
     tw->Kill(_hashSquash);
     if (w) {
       const mb::Vec3 stretched = mb::Vec3{1, 1, 1} + (_stretchedScale - mb::Vec3{1, 1, 1}) * (2.0f / 3.0f);
@@ -133,6 +138,7 @@ void ToonAnimator::Land() {
   const float d = _jumpDuration * m * 1.1f;
   auto* tw = GetWorld().Get<mb::TweenManager>();
   if (!tw) return;
+  EndSpinCues();
   tw->Kill(_hashSquash);
   tw->Kill(_hashPos);
   mb::Transform* w = Wrapper();
@@ -152,6 +158,7 @@ void ToonAnimator::Land() {
 void ToonAnimator::Idle() {
   auto* tw = GetWorld().Get<mb::TweenManager>();
   if (!tw) return;
+  EndSpinCues();
   tw->Kill(_hashSquash);
   mb::Transform* w = Wrapper();
   if (!w) return;
@@ -166,17 +173,93 @@ void ToonAnimator::Spin(float spinDuraion) {
   SetFace(_faceSquash);
   auto* tw = GetWorld().Get<mb::TweenManager>();
   if (!tw) return;
+  EndSpinCues();
   tw->Kill(_hashSquash);
   mb::Transform* w = Wrapper();
   if (!w) return;
   const float spinDuration = std::max(spinDuraion, 0.0f);
+  const float turn = 360 * spinDuration * 10;
   tw->Sequence()
       .Append(tw->LocalScale(*w, mb::Axis::X, _spinScale.x, 0.2f).SetEase(mb::Ease::OutCubic))
       .Join(tw->LocalScale(*w, mb::Axis::Y, _spinScale.y, 0.2f).SetEase(mb::Ease::OutCubic))
       .Join(tw->LocalScale(*w, mb::Axis::Z, _spinScale.z, 0.2f).SetEase(mb::Ease::OutCubic))
-      .Join(tw->LocalRotate(*w, mb::Vec3{0, 360 * spinDuration * 10, 0}, spinDuration).SetEase(mb::Ease::Linear))
+      .Join(tw->LocalRotate(*w, mb::Vec3{0, turn, 0}, spinDuration).SetEase(mb::Ease::Linear))
       .SetId(_hashSquash)
-      .SetLink(*this);
+      .SetLink(*this)
+      .OnUpdate([this] { FollowSpin(); })
+      .OnComplete([this] { EndSpinCues(); });
+  BeginSpinCues(turn);
+  FollowSpin();
+}
+
+void ToonAnimator::BeginSpinCues(float turnDegrees) {
+  if (turnDegrees == 0) return;
+  _spinning = true;
+  _spinTrail = turnDegrees > 0 ? kSpinGlintTrail : -kSpinGlintTrail;
+  _spinBodies.clear();
+  if (mb::Transform* model = Model()) {
+    _spinMeshes.clear();
+    model->GetGameObject().GetComponentsInChildren<mb::MeshRenderer>(_spinMeshes, true);
+    for (mb::MeshRenderer* mesh : _spinMeshes) {
+      if (mesh->sheen <= 0) continue;
+      mesh->glint = kSpinGlint;
+      mesh->glintTrail = _spinTrail;
+      _spinBodies.emplace_back(mesh);
+    }
+  }
+  _spinFace = faceRenderer.Get();
+  if (mb::FaceSprite* face = _spinFace.Get()) {
+    _spinFaceScale = face->GetTransform().LocalScale();
+    _spinFacePosition = face->GetTransform().LocalPosition();
+    _spinFaceInk = face->color.a;
+    _spinFaceCheek = face->cheekColor.a;
+  }
+  if (auto* fx = GetGameObject().GetComponent<FXController>()) fx->SetFXSpinActive(true);
+}
+
+void ToonAnimator::FollowSpin() {
+  mb::FaceSprite* face = _spinFace.Get();
+  mb::Transform* w = Wrapper();
+  if (!_spinning || !face || !w) return;
+  // The wrapper's scale reaches the face through the model; undoing it keeps the face as drawn.
+  constexpr float kLeast = 0.05f;  // a designer's zero scale leaves the face as the wrapper has it
+  const mb::Vec3 s = w->LocalScale();
+  const mb::Vec3 undo{s.x > kLeast ? 1 / s.x : 1, s.y > kLeast ? 1 / s.y : 1, s.z > kLeast ? 1 / s.z : 1};
+  mb::Transform& t = face->GetTransform();
+  t.SetLocalScale(mb::Vec3{_spinFaceScale.x * undo.x, _spinFaceScale.y * undo.y, _spinFaceScale.z * undo.z});
+  // It stays on the rim where the wrapper puts it, lifted above the flattened body.
+  const float lifted = std::max(_spinFacePosition.y, kSpinFaceLift * undo.y);
+  t.SetLocalPosition(mb::Vec3{_spinFacePosition.x, lifted, _spinFacePosition.z});
+  // Nothing of the flat body hides it on the far side of a turn: it fades out there, as it would
+  // behind a round body, instead of showing its mirror image. Rotations only: this runs while the
+  // tweens move the blob, and leaves the world matrices to be worked out after them.
+  float shown = 1;
+  if (const mb::Camera* camera = mb::Camera::Main(GetWorld())) {
+    const mb::Vec3 outward = -t.Forward();  // the face looks along its local -z
+    shown = std::clamp((mb::Dot(outward, -camera->GetTransform().Forward()) + 0.1f) / 0.3f, 0.0f, 1.0f);
+  }
+  face->color.a = _spinFaceInk * shown;
+  face->cheekColor.a = _spinFaceCheek * shown;
+}
+
+void ToonAnimator::EndSpinCues() {
+  if (!_spinning) return;
+  _spinning = false;
+  for (const mb::Ref<mb::MeshRenderer>& ref : _spinBodies) {
+    if (mb::MeshRenderer* mesh = ref.Get()) {
+      mesh->glint = 0;
+      mesh->glintTrail = 0;
+    }
+  }
+  _spinBodies.clear();
+  if (mb::FaceSprite* face = _spinFace.Get()) {
+    face->GetTransform().SetLocalScale(_spinFaceScale);
+    face->GetTransform().SetLocalPosition(_spinFacePosition);
+    face->color.a = _spinFaceInk;
+    face->cheekColor.a = _spinFaceCheek;
+  }
+  _spinFace = nullptr;
+  if (auto* fx = GetGameObject().GetComponent<FXController>()) fx->SetFXSpinActive(false);
 }
 
 void ToonAnimator::Bigger(float size) { Resize(size, true); }

@@ -5,12 +5,23 @@
 // Tween groups: the shape tweens and the vertical motion share one id (100), so any kill of it stops
 // both: a spin freezes a rise or a fall where it is and the blob hovers. The wobble has its own id
 // (200) and only replaces itself. Every tween dies with the blob's object.
+//
+// A spin flattens the wrapper to a tenth of its height and turns it ten times a second, a sixth of a
+// turn a frame: as it is, the face is a line and the body a disc whose light stays put. While a spin
+// runs the animator therefore adds three cues, none of which touches the recipe's shape or turn:
+// the face is counter-scaled so it keeps its own proportions and rides the rim above the disc
+// (fading out on the far side of each turn); the model's glossy meshes show a glint fixed to them,
+// with a tail over the arc just turned, and are lit as if round so that it shows; and the
+// FXController's swirl traces the rim. Every recipe that ends the spin takes the cues away.
 #pragma once
+
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/render/FaceSprite.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
 
@@ -57,6 +68,15 @@ class ToonAnimator final : public mb::Component {
   float MaxHeight() const { return _maxHeight; }
   // A full jump's rise, and its fall back to the take-off height: seconds.
   float JumpDuration() const { return _jumpDuration; }
+  // A spin's turn is running (its cues are shown).
+  bool IsSpinning() const { return _spinning; }
+
+  // The spin cues: the glint's strength on the model's glossy meshes and its tail in radians (about
+  // the up axis, behind the glint); the least height of the face's centre above the blob's base while
+  // it spins, in units of the size, so that the face shows above the flattened body.
+  static constexpr float kSpinGlint = 1.0f;
+  static constexpr float kSpinGlintTrail = 2.4f;
+  static constexpr float kSpinFaceLift = 0.3f;
 
   // The jump charge k = 0.1 + 0.9 * clamp(squashTime / squashDuration, 0, 1).
   static float Charge(float squashTime, float squashDuration);
@@ -70,6 +90,11 @@ class ToonAnimator final : public mb::Component {
   void Resize(float size, bool grow);
   mb::Transform* Wrapper() const;
   mb::Transform* Model() const;
+  // The spin cues on and off (see the top of this file), and their frame-by-frame part while the
+  // spin's sequence runs: the face undoes the wrapper's current squash.
+  void BeginSpinCues(float turnDegrees);
+  void FollowSpin();
+  void EndSpinCues();
 
   // Scene-set.
   mb::Vec3 _squashedScale{2, 0.1f, 2};
@@ -86,6 +111,15 @@ class ToonAnimator final : public mb::Component {
   bool _isSquashing = false;
   mb::Tween _rise;
   mb::Sequence _fall;
+  bool _spinning = false;
+  float _spinTrail = 0;
+  std::vector<mb::Ref<mb::MeshRenderer>> _spinBodies;  // the model's glossy meshes, glinting
+  std::vector<mb::MeshRenderer*> _spinMeshes;          // scratch: kept so that a spin allocates nothing
+  mb::Ref<mb::FaceSprite> _spinFace;
+  mb::Vec3 _spinFaceScale;
+  mb::Vec3 _spinFacePosition;
+  float _spinFaceInk = 1;    // the face's own alphas, given back when the spin ends
+  float _spinFaceCheek = 1;
   int _hashSquash = kShapeTweenId;
   int _hashPos = kMotionTweenId;
   int _hashBigger = kWobbleTweenId;
