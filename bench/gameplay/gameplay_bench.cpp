@@ -20,8 +20,11 @@
 #include "app/common/AppSetup.h"
 #include "bench/AllocCounter.h"
 #include "engine/Engine.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Assets.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "game/core/GameManager.h"
@@ -284,6 +287,105 @@ void BM_TenfoldCourseFrame(benchmark::State& state) {
   MeasureRun(state, run);
 }
 BENCHMARK(BM_TenfoldCourseFrame)->UseManualTime()->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
+
+// Activity by distance as the game's stage would set it: the course scene's objects sleep outside
+// the stretch of the course that the main camera can show (its view out to the end of the fog) plus
+// a margin; the player, the camera rig and the level's managers always run.
+constexpr float kFogEnd = 300;       // the course scenes' fog is complete there
+constexpr float kActiveMargin = 12;  // beyond the view, so that nothing wakes in sight
+
+class CourseActivity {
+ public:
+  explicit CourseActivity(mb::World& world) : _world(world) {
+    _scene = world.FindScene(kCourseScene);
+    if (!_scene) return;
+    for (const char* root : {"Player", "CameraRig", "Stage", "Look"})
+      if (mb::GameObject* g = _scene->Find(root)) g->SetAlwaysActive(true);
+    _player = _scene->Find("Player");
+    _callback = world.AddStageCallback(mb::FrameStage::Late, [this] { Follow(); });
+    Follow();
+  }
+  ~CourseActivity() {
+    if (_callback) _world.RemoveStageCallback(_callback);
+    _world.ClearActivityRegion();
+  }
+  bool Ready() const { return _player.Get() != nullptr; }
+  // Along x, as last set.
+  float RegionWidth() const { return _regionWidth; }
+
+ private:
+  // The x extent of the camera's view volume cut at the fog's end, and the player's place.
+  void Follow() {
+    mb::GameObject* p = _player.Get();
+    if (!p) return;
+    float lo = p->GetTransform().Position().x, hi = lo;
+    if (const mb::Camera* cam = mb::Camera::Main(_world)) {
+      const mb::Vec2 screen = _world.App().screenSize;
+      for (float distance : {cam->nearClip, std::min(cam->farClip, kFogEnd)})
+        for (mb::Vec2 corner : {mb::Vec2{0, 0}, mb::Vec2{screen.x, 0}, mb::Vec2{0, screen.y}, screen}) {
+          const float x = cam->ScreenToWorldPoint(corner, distance, screen).x;
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+    }
+    _world.SetActivityRegion(_scene, lo - kActiveMargin, hi + kActiveMargin);
+    _regionWidth = hi - lo + 2 * kActiveMargin;
+  }
+
+  mb::World& _world;
+  mb::Scene* _scene = nullptr;
+  mb::Ref<mb::GameObject> _player;
+  int _callback = 0;
+  float _regionWidth = 0;
+};
+
+// The frame against the course's length: the course repeated 1, 2, 5, 10 and 20 times, with the
+// player at the same spot near its start, without and with activity by distance (culling 0 / 1).
+// `vs_1x` is the median frame over the one-fold course's of the same mode, `vs_1x_all_awake` over
+// the one-fold course's without activity by distance (the one-fold cases run first).
+void BM_CourseLengthFrame(benchmark::State& state) {
+  static double oneFoldMedian[2] = {0, 0};
+  const int copies = static_cast<int>(state.range(0));
+  const bool culling = state.range(1) != 0;
+  std::string why;
+  std::string text = RepeatedCourse(copies, why);
+  if (text.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  GameRun run(text);
+  if (!run.ToCourseMenu(why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  std::unique_ptr<CourseActivity> activity;
+  if (culling) {
+    activity = std::make_unique<CourseActivity>(run.World());
+    if (!activity->Ready()) {
+      state.SkipWithError("the course has no player");
+      return;
+    }
+  }
+  if (!run.StartRun(why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  MeasureRun(state, run);
+  const double median = state.counters["median_ms"];
+  if (copies == 1) oneFoldMedian[culling] = median;
+  state.counters["copies"] = copies;
+  state.counters["sleeping"] = static_cast<double>(run.World().SleepingCount());
+  state.counters["region_width"] = activity ? activity->RegionWidth() : 0;
+  state.counters["vs_1x"] = oneFoldMedian[culling] > 0 ? median / oneFoldMedian[culling] : 0;
+  // Against the one-fold course without activity by distance: the frame the game has today.
+  state.counters["vs_1x_all_awake"] = oneFoldMedian[0] > 0 ? median / oneFoldMedian[0] : 0;
+}
+BENCHMARK(BM_CourseLengthFrame)
+    ->ArgNames({"copies", "culling"})
+    ->ArgsProduct({{1, 2, 5, 10, 20}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(kMeasuredFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 // LevelManager::LoadCurrentLevel from the home screen of the course (the retry and home path):
 // the request, then every frame until the unload and the load are done and the level's objects

@@ -14,10 +14,18 @@
 //   OnDestroy()    once, at the end of the frame in which Destroy was asked (only if Awake ran).
 //   OnApplicationPause(paused), OnApplicationQuit()   app focus / close, frame stage 1.
 //   OnTriggerEnter(other), OnTriggerExit(other)       frame stage 2, contacts of trigger volumes.
+//   OnActivityResumed(scaled, unscaled)   before the first Update after the object slept outside
+//                  the world's activity region (World::SetActivityRegion), with the scaled and
+//                  unscaled seconds it missed: time-based motion catches up here, so the object is
+//                  where it would have been had it run all along. Only for started components.
+//   OnActivityPaused()   when the object falls asleep there (enabled components): hide what
+//                  would otherwise stay shown while nothing updates it.
 // Structural changes made inside hooks (create, destroy, re-parent, enable) are safe; destroys are
 // carried out at frame stage 7.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -76,6 +84,8 @@ class Component : public Object {
   virtual void OnApplicationQuit() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnActivityResumed(double /*scaledSeconds*/, double /*unscaledSeconds*/) {}
+  virtual void OnActivityPaused() {}
 
  private:
   friend class World;
@@ -87,8 +97,10 @@ class Component : public Object {
   bool _started = false;
   bool _enableDelivered = false;  // OnEnable ran and OnDisable has not yet
   bool _pendingStart = false;
-  size_t _slot = 0;
-  mutable std::unique_ptr<DisposeBag> _disposables;  // made on first use  // index in the world's component list
+  size_t _slot = 0;                         // index in the world's component list
+  size_t _runSlot = static_cast<size_t>(-1);  // index in the list of awake components, or none
+  uint64_t _order = 0;                      // creation order: awake components run in it
+  mutable std::unique_ptr<DisposeBag> _disposables;  // made on first use
 };
 
 }  // namespace mb

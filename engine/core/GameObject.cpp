@@ -33,6 +33,17 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component, bool wake
   GetWorld().Internal().OnComponentAttached(c, wake);
 }
 
+void GameObject::NoteLayerChanged() { GetWorld().Internal().NoteMoved(*this); }
+
+void GameObject::SetAlwaysActive(bool always) {
+  if (_alwaysActive == always) return;
+  _alwaysActive = always;
+  if (always)
+    GetWorld().Internal().WakeSubtree(*this);
+  else
+    GetWorld().Internal().ReconsiderExempt();
+}
+
 void GameObject::SetActive(bool active) {
   if (_activeSelf == active) return;
   _activeSelf = active;

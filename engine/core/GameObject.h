@@ -28,7 +28,10 @@ class GameObject final : public Object {
   void SetTag(std::string tag) { _tag = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return _tag == tag; }
   int Layer() const { return _layer; }
-  void SetLayer(int layer) { _layer = layer; }
+  void SetLayer(int layer) {
+    _layer = layer;
+    if (_transform._moveWatch != 0xffffffffu) NoteLayerChanged();
+  }
 
   bool ActiveSelf() const { return _activeSelf; }
   bool ActiveInHierarchy() const { return _activeInHierarchy; }
@@ -92,6 +95,11 @@ class GameObject final : public Object {
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
+  // Activity by distance (World::SetActivityRegion): an always-active object, and everything below
+  // it, never sleeps however far it is from the region (the player, cameras, managers, UI).
+  bool AlwaysActive() const { return _alwaysActive; }
+  void SetAlwaysActive(bool always);
+
   // Marked objects (and their children) stay when a scene is loaded in single mode.
   bool SurvivesSceneLoads() const { return _surviveSceneLoads; }
 
@@ -104,6 +112,7 @@ class GameObject final : public Object {
   friend class World;
   friend class Transform;
   void UpdateActiveInHierarchy(bool parentActive);
+  void NoteLayerChanged();
 
   std::string _name;
   std::string _tag = "Untagged";
@@ -111,10 +120,14 @@ class GameObject final : public Object {
   bool _activeSelf = true;
   bool _activeInHierarchy = true;
   bool _surviveSceneLoads = false;
+  bool _alwaysActive = false;
+  bool _moveListed = false;  // in the world's list of moved watched objects
   Transform _transform;
   Scene* _scene = nullptr;
   std::vector<std::unique_ptr<Component>> _components;
   DisposeBag _disposables;
+  double _sleptAt = 0;          // scaled and unscaled world time covered when it fell asleep
+  double _sleptAtUnscaled = 0;
 };
 
 }  // namespace mb

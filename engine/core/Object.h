@@ -32,6 +32,9 @@ class Object {
   World& GetWorld() const { return *_world; }
   // True once Destroy() was asked for (the object stays readable until the end of the frame).
   bool IsDestroying() const { return _destroying; }
+  // True while the object (or the object of a component) sleeps outside the world's activity region
+  // (World::SetActivityRegion): it gets no per-frame work until the region reaches it again.
+  bool IsAsleep() const { return _asleep; }
 
  private:
   friend class World;
@@ -40,6 +43,7 @@ class Object {
   ObjectId _id{};
   bool _destroying = false;
   bool _dying = false;  // its OnDisable/OnDestroy are running: a second destroy must not start
+  bool _asleep = false;
 };
 
 class ObjectTable {

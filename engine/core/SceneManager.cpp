@@ -18,10 +18,22 @@ void SceneOperation::OnCompleted(std::function<void(SceneOperation&)> callback) 
   _callbacks.push_back(std::move(callback));
 }
 
+namespace {
+// A parse that has finished, or that waits for its turn on the main thread (which only the wait
+// itself would run): nothing to wait for in the background.
+bool Settled(const std::shared_future<std::shared_ptr<const SceneAsset>>& asset) {
+  return asset.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+}
+bool Parsed(const std::shared_future<std::shared_ptr<const SceneAsset>>& asset) {
+  return asset.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+}  // namespace
+
 SceneManager::~SceneManager() {
-  // Parses in flight finish on their own; their futures keep what they need alive.
+  // Parses in flight finish on their own; their futures keep what they need alive. Deferred parses
+  // never started and are dropped.
   for (auto& op : _queue)
-    if (op->_asset.valid()) op->_asset.wait();
+    if (op->_asset.valid() && !Settled(op->_asset)) op->_asset.wait();
 }
 
 std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
@@ -53,9 +65,8 @@ void SceneManager::Begin(SceneOperation& op) {
   op._error = error;
   AssetRegistry* assets = &_world.Assets();
   std::string name = op._sceneName;
-  op._asset = std::async(std::launch::async, [assets, name, error]() {
-                return assets->LoadScene(name, *error);
-              }).share();
+  const auto launch = _policy == SceneLoadPolicy::Deferred ? std::launch::deferred : std::launch::async;
+  op._asset = std::async(launch, [assets, name, error]() { return assets->LoadScene(name, *error); }).share();
 }
 
 void SceneManager::Finish(SceneOperation& op, bool succeeded) {
@@ -104,15 +115,15 @@ bool SceneManager::Activate(SceneOperation& op) {
 void SceneManager::Advance() {
   const uint64_t frame = _world.GetTime().frameCount;
   for (auto& op : _queue)
-    if (op->_kind == SceneOperation::Kind::Load && op->_progress < 0.9f && op->_asset.valid() &&
-        op->_asset.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    if (op->_kind == SceneOperation::Kind::Load && op->_progress < 0.9f && op->_asset.valid() && Parsed(op->_asset))
       op->_progress = 0.9f;
   while (!_queue.empty()) {
     std::shared_ptr<SceneOperation> op = _queue.front();
     if (frame <= op->_requestFrame) return;  // every operation takes at least one frame
     if (op->_kind == SceneOperation::Kind::Load) {
       if (!op->_started) Begin(*op);
-      bool ready = _blocking || op->_asset.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+      // A deferred parse is ready whenever its turn comes: the wait below runs it here.
+      const bool ready = _blocking || Settled(op->_asset);
       if (!ready) return;
       op->_asset.wait();
       op->_progress = 0.9f;

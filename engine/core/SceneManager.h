@@ -1,6 +1,11 @@
 // Scene operations: load by name (single or additive) and unload by name, in the background, carried
 // out strictly in the order they were requested. Completion callbacks run on the main thread at frame
 // stage 7. A load takes at least one frame.
+//
+// Where a scene file is read and parsed is the load policy's choice: on a worker thread from the
+// request on (Background), or on the main thread when the load's turn comes (Deferred), for builds
+// without threads (MB_SINGLE_THREADED, the browser's), where it is the default. Both finish the same
+// operations in the same order and on the same frames as blocking loads.
 #pragma once
 
 #include <functional>
@@ -44,6 +49,8 @@ class SceneOperation {
   std::vector<std::function<void(SceneOperation&)>> _callbacks;
 };
 
+enum class SceneLoadPolicy { Background, Deferred };
+
 class SceneManager {
  public:
   explicit SceneManager(World& world) : _world(world) {}
@@ -59,6 +66,17 @@ class SceneManager {
   // Headless sessions block; other background work of the game follows the same choice.
   bool BlockingLoads() const { return _blocking; }
   bool HasPending() const { return !_queue.empty(); }
+  // Applies to loads requested from now on.
+  void SetLoadPolicy(SceneLoadPolicy policy) { _policy = policy; }
+  SceneLoadPolicy LoadPolicy() const { return _policy; }
+  // The build's default: Deferred without threads, else Background.
+  static constexpr SceneLoadPolicy DefaultLoadPolicy() {
+#ifdef MB_SINGLE_THREADED
+    return SceneLoadPolicy::Deferred;
+#else
+    return SceneLoadPolicy::Background;
+#endif
+  }
 
   // Frame stage 7.
   void Advance();
@@ -71,6 +89,7 @@ class SceneManager {
   World& _world;
   std::vector<std::shared_ptr<SceneOperation>> _queue;
   bool _blocking = false;
+  SceneLoadPolicy _policy = DefaultLoadPolicy();
 };
 
 }  // namespace mb

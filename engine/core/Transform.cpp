@@ -12,6 +12,7 @@ namespace mb {
 void Transform::MarkDirty() {
   if (_dirty) return;  // invariant: a dirty transform's descendants are dirty too
   _dirty = true;
+  if (_moveWatch != 0xffffffffu) _owner->GetWorld().Internal().NoteMoved(*_owner);
   for (Transform* c : _children) c->MarkDirty();
 }
 

@@ -85,6 +85,10 @@ class Transform {
   mutable Mat4 _localToWorld{};
   mutable bool _dirty = false;
   mutable uint32_t _worldVersion = 0;
+  // The tag of the watcher of this transform's moves (the physics world: its first collider on the
+  // object), or none: each change that makes the watched clean transform dirty lists its object with
+  // the world, so nobody has to poll it.
+  uint32_t _moveWatch = 0xffffffffu;
 };
 
 }  // namespace mb

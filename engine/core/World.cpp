@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "engine/EngineTypes.h"
 #include "engine/core/Assets.h"
@@ -151,6 +152,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   } else {
     _in->AddRoot(*g, nullptr);
   }
+  if (_in->regionOn) _in->tracked.push_back(g->Id());
   return g;
 }
 
@@ -209,6 +211,12 @@ void World::Internals::OnComponentAttached(Component& c, bool wake) {
   Register(c);
   c._slot = components.size();
   components.push_back(&c);
+  c._order = nextOrder++;
+  c._asleep = c._gameObject->_asleep;
+  if (!c._asleep) {
+    c._runSlot = running.size();
+    running.push_back(&c);
+  }
   if (wake && c._gameObject->ActiveInHierarchy()) Wake(c);
 }
 
@@ -362,10 +370,12 @@ void World::Internals::DestroyNow(GameObject& root) {
     for (auto& c : g->_components) {
       StopRoutinesOf(*c);
       if (c->_slot < components.size() && components[c->_slot] == c.get()) components[c->_slot] = nullptr;
+      if (c->_runSlot < running.size() && running[c->_runSlot] == c.get()) running[c->_runSlot] = nullptr;
       if (c->_pendingStart) ForgetPendingStart(*c);
       world._objects.Remove(c->Id());
       componentsDirty = true;
     }
+    if (g->_asleep) --sleepingCount;
     world._objects.Remove(g->Id());
   }
   // Children first, so that no object outlives the parent it points to.
@@ -386,6 +396,7 @@ void World::Internals::DestroyComponentNow(Component& c) {
   if (c._disposables) c._disposables->Dispose();
   StopRoutinesOf(c);
   if (c._slot < components.size() && components[c._slot] == &c) components[c._slot] = nullptr;
+  if (c._runSlot < running.size() && running[c._runSlot] == &c) running[c._runSlot] = nullptr;
   if (c._pendingStart) ForgetPendingStart(c);
   world._objects.Remove(c.Id());
   componentsDirty = true;
@@ -411,6 +422,21 @@ void World::Internals::CompactComponents() {
       components[w++] = c;
     }
   components.resize(w);
+  // The awake list loses the same entries (and those of sleepers).
+  runningDirty = true;
+  CompactRunning();
+}
+
+void World::Internals::CompactRunning() {
+  if (!runningDirty || componentPasses > 0) return;
+  runningDirty = false;
+  size_t w = 0;
+  for (size_t r = 0; r < running.size(); ++r)
+    if (Component* c = running[r]) {
+      c->_runSlot = w;
+      running[w++] = c;
+    }
+  running.resize(w);
 }
 
 // ---------------------------------------------------------------- frame
@@ -446,6 +472,16 @@ void World::Internals::RunStarts() {
 }
 
 template <class Fn>
+void World::Internals::ForEachRunning(Fn&& fn) {
+  ++componentPasses;
+  for (size_t i = 0, n = running.size(); i < n; ++i)
+    if (Component* c = running[i]) fn(*c);
+  --componentPasses;
+  CompactComponents();
+  CompactRunning();
+}
+
+template <class Fn>
 void World::Internals::ForEachComponent(Fn&& fn) {
   ++componentPasses;
   for (size_t i = 0, n = components.size(); i < n; ++i)
@@ -456,13 +492,13 @@ void World::Internals::ForEachComponent(Fn&& fn) {
 
 void World::Internals::RunUpdates() {
   // Components added during the pass are not updated until they have started.
-  ForEachComponent([](Component& c) {
+  ForEachRunning([](Component& c) {
     if (c._started && c._enableDelivered) c.Update();
   });
 }
 
 void World::Internals::RunLateUpdates() {
-  ForEachComponent([](Component& c) {
+  ForEachRunning([](Component& c) {
     if (c._started && c._enableDelivered) c.LateUpdate();
   });
 }
@@ -472,6 +508,8 @@ void World::Step(float unscaledDelta) {
   _time.realtimeSinceStartup += unscaledDelta;
   float dt = std::min(unscaledDelta, _time.maximumDeltaTime);
   if (_time.timeScale < 0) _time.timeScale = 0;
+  _in->coveredTime = _time.time;
+  _in->coveredUnscaled = _time.unscaledTime;
   _time.unscaledDeltaTime = dt;
   _time.deltaTime = dt * _time.timeScale;
   _time.unscaledTime += dt;
@@ -479,6 +517,7 @@ void World::Step(float unscaledDelta) {
   ++_time.frameCount;
 
   Internals& in = *_in;
+  in.UpdateActivity();
   in.RunStage(FrameStage::Input);
   in.RunStage(FrameStage::Physics);
   in.RunStarts();
@@ -628,6 +667,241 @@ void World::Internals::ResumeRoutines() {
     } else {
       ++i;
     }
+  }
+}
+
+// ---------------------------------------------------------------- watched moves
+
+uint32_t World::Internals::MoveWatch(const GameObject& object) { return object._transform._moveWatch; }
+
+void World::Internals::SetMoveWatch(GameObject& object, uint32_t tag) {
+  // Clean, so that the next change lists it.
+  if (object._transform._moveWatch == kNoWatch && tag != kNoWatch) object._transform.LocalToWorld();
+  object._transform._moveWatch = tag;
+}
+
+void World::Internals::NoteMoved(GameObject& object) {
+  if (object._moveListed) return;
+  object._moveListed = true;
+  // Objects destroyed before the list was taken leave room instead of growing it (spawns and
+  // destroys between two frames).
+  if (movedObjects.size() == movedObjects.capacity() && !movedObjects.empty())
+    std::erase_if(movedObjects, [&](ObjectId id) { return !world._objects.IsAlive(id); });
+  movedObjects.push_back(object.Id());
+}
+
+void World::Internals::TakeMoved(std::vector<ObjectId>& out) {
+  for (ObjectId id : movedObjects)
+    if (auto* g = static_cast<GameObject*>(world._objects.Get(id))) {
+      g->_moveListed = false;
+      out.push_back(id);
+    }
+  movedObjects.clear();
+}
+
+// ---------------------------------------------------------------- activity by distance
+
+void World::SetActivityRegion(Scene* scene, float minX, float maxX) {
+  Internals& in = *_in;
+  if (!in.regionOn) {
+    // Candidates are kept only while a region is set: every awake object from now on.
+    in.tracked.clear();
+    in.exempt.clear();
+    std::vector<GameObject*> all;
+    for (const auto& s : in.loadedScenes)
+      for (GameObject* root : s->_roots) CollectSubtree(*root, all);
+    for (GameObject* g : all)
+      if (!g->_asleep) in.tracked.push_back(g->Id());
+  }
+  in.regionOn = true;
+  in.regionClearing = false;
+  if (in.regionScene != scene) in.ReconsiderExempt();
+  in.regionScene = scene;
+  in.regionMin = std::min(minX, maxX);
+  in.regionMax = std::max(minX, maxX);
+}
+
+void World::ClearActivityRegion() {
+  if (!_in->regionOn) return;
+  _in->regionOn = false;
+  _in->regionClearing = true;
+}
+
+bool World::HasActivityRegion() const { return _in->regionOn; }
+size_t World::SleepingCount() const { return _in->sleepingCount; }
+
+void World::Internals::ReconsiderExempt() {
+  tracked.insert(tracked.end(), exempt.begin(), exempt.end());
+  exempt.clear();
+}
+
+bool World::Internals::Exempt(const GameObject& object) const {
+  if (regionScene && object._scene != regionScene) return true;
+  for (const GameObject* g = &object; g; g = g->Parent())
+    if (g->_alwaysActive) return true;
+  return false;
+}
+
+void World::Internals::Sleep(GameObject& object) {
+  object._asleep = true;
+  object._sleptAt = coveredTime;
+  object._sleptAtUnscaled = coveredUnscaled;
+  for (auto& c : object._components) {
+    c->_asleep = true;
+    if (c->_runSlot < running.size() && running[c->_runSlot] == c.get()) {
+      running[c->_runSlot] = nullptr;
+      runningDirty = true;
+    }
+    c->_runSlot = static_cast<size_t>(-1);
+    if (c->_enableDelivered) pauses.push_back(c->Id());
+  }
+  ++sleepingCount;
+}
+
+void World::Internals::WakeObject(GameObject& object) {
+  if (!object._asleep) return;
+  object._asleep = false;
+  --sleepingCount;
+  ++world._wakeSerial;
+  // What it missed: the frames from the one it fell asleep in up to the one before this.
+  const double scaled = coveredTime - object._sleptAt;
+  const double unscaled = coveredUnscaled - object._sleptAtUnscaled;
+  for (auto& c : object._components) {
+    c->_asleep = false;
+    if (c->_dying) continue;
+    woken.push_back(c->Id());
+    if (c->_started) resumes.push_back({c->Id(), scaled, unscaled});
+  }
+  tracked.push_back(object.Id());
+}
+
+void World::Internals::WakeSubtree(GameObject& object) {
+  WakeObject(object);
+  for (Transform* child : object._transform._children) WakeSubtree(child->GetGameObject());
+}
+
+void World::Internals::MergeWoken() {
+  if (!woken.empty()) {
+    runningDirty = true;
+    CompactRunning();
+    size_t firstNew = running.size();
+    for (ObjectId id : woken) {
+      auto* c = static_cast<Component*>(world._objects.Get(id));
+      // Gone meanwhile, asleep again, or listed twice.
+      if (!c || c->_asleep || c->_runSlot < running.size()) continue;
+      c->_runSlot = running.size();
+      running.push_back(c);
+    }
+    woken.clear();
+    auto byOrder = [](const Component* a, const Component* b) { return a->_order < b->_order; };
+    auto mid = running.begin() + static_cast<long>(firstNew);
+    std::sort(mid, running.end(), byOrder);
+    if (mid != running.end() && mid != running.begin() && byOrder(*mid, *(mid - 1))) {
+      // A merge through a scratch list that keeps its room (no allocation once grown).
+      runningScratch.clear();
+      runningScratch.reserve(running.size());
+      std::merge(running.begin(), mid, mid, running.end(), std::back_inserter(runningScratch), byOrder);
+      running.swap(runningScratch);
+    }
+    for (size_t i = 0; i < running.size(); ++i) running[i]->_runSlot = i;
+  }
+  if (resumes.empty()) return;
+  // Hooks may wake, create or destroy more: work on the list as it grows.
+  for (size_t i = 0; i < resumes.size(); ++i) {
+    Resume r = resumes[i];
+    auto* c = static_cast<Component*>(world._objects.Get(r.component));
+    if (c && !c->_asleep && c->_enableDelivered) c->OnActivityResumed(r.scaled, r.unscaled);
+  }
+  resumes.clear();
+}
+
+void World::Internals::UpdateActivity() {
+  const ObjectTable& objects = world._objects;
+  if (!regionOn) {
+    if (regionClearing) {
+      regionClearing = false;
+      for (const Sleeper& s : sleepers)
+        if (auto* g = static_cast<GameObject*>(objects.Get(s.id))) WakeObject(*g);
+      sleepers.clear();
+    }
+    // Nothing sleeps: nothing is a candidate either.
+    tracked.clear();
+    exempt.clear();
+    pauses.clear();
+    MergeWoken();
+    return;
+  }
+  // Awake objects that left the region fall asleep where they are. A share of the candidates is
+  // looked at each frame, round the list: a sleeper's wake is exact whenever it falls asleep, so
+  // falling asleep a few frames late costs nothing but those frames.
+  newSleepers.clear();
+  size_t budget = std::max<size_t>(kMinActivityChecks, tracked.size() / kActivityCheckShare);
+  size_t i = trackCursor;
+  while (budget-- > 0 && !tracked.empty()) {
+    if (i >= tracked.size()) i = 0;
+    const ObjectId id = tracked[i];
+    auto* g = static_cast<GameObject*>(objects.Get(id));
+    bool leaves = !g || g->_asleep;
+    if (!leaves && Exempt(*g)) {
+      exempt.push_back(id);
+      leaves = true;
+    }
+    if (!leaves) {
+      const float x = g->_transform.Position().x;
+      if (!(x >= regionMin && x <= regionMax)) {
+        Sleep(*g);
+        newSleepers.push_back({x, id});
+        leaves = true;
+      }
+    }
+    if (leaves) {
+      tracked[i] = tracked.back();
+      tracked.pop_back();
+    } else {
+      ++i;
+    }
+  }
+  trackCursor = i;
+  // Sleepers that the region reached wake; dead ones drop out on the way.
+  auto byX = [](const Sleeper& a, const Sleeper& b) { return a.x < b.x; };
+  auto lo = std::lower_bound(sleepers.begin(), sleepers.end(), Sleeper{regionMin, {}}, byX);
+  auto hi = std::upper_bound(lo, sleepers.end(), Sleeper{regionMax, {}}, byX);
+  // Entries are cleared where they are and the list is compacted once half of it is cleared, so a
+  // wake does not move the rest of a long course's sleepers.
+  for (auto it = lo; it != hi; ++it) {
+    if (!it->id.IsValid()) continue;
+    if (auto* g = static_cast<GameObject*>(objects.Get(it->id))) WakeObject(*g);
+    it->id = {};
+  }
+  if (!newSleepers.empty()) {
+    std::sort(newSleepers.begin(), newSleepers.end(), byX);
+    const size_t old = sleepers.size();
+    sleepers.insert(sleepers.end(), newSleepers.begin(), newSleepers.end());
+    auto mid = sleepers.begin() + static_cast<long>(old);
+    if (old > 0 && byX(*mid, *(mid - 1))) {
+      sleeperScratch.clear();
+      sleeperScratch.reserve(sleepers.size());
+      std::merge(sleepers.begin(), mid, mid, sleepers.end(), std::back_inserter(sleeperScratch), byX);
+      sleepers.swap(sleeperScratch);
+    }
+  }
+  if (exempt.size() > 256 && exempt.size() > 2 * objects.Count())
+    std::erase_if(exempt, [&](ObjectId id) { return !objects.IsAlive(id); });
+  // Entries of sleepers destroyed where they slept (a level unloaded) go once they pile up.
+  if (sleepers.size() > 256 && sleepers.size() > 2 * sleepingCount) {
+    std::erase_if(sleepers, [&](const Sleeper& s) {
+      const Object* o = objects.Get(s.id);
+      return !o || !o->_asleep;
+    });
+  }
+  MergeWoken();
+  if (!pauses.empty()) {
+    // Hooks may create, destroy or wake objects: the list is walked as it stands.
+    for (size_t k = 0; k < pauses.size(); ++k) {
+      auto* c = static_cast<Component*>(objects.Get(pauses[k]));
+      if (c && c->_asleep && c->_enableDelivered) c->OnActivityPaused();
+    }
+    pauses.clear();
   }
 }
 

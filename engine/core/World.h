@@ -3,6 +3,8 @@
 // run it and throw it away.
 //
 // One frame, World::Step, in this order:
+//   0. activity by distance (when a region is set): sleepers the region reached wake and catch up,
+//      objects that left it fall asleep (SetActivityRegion)
 //   1. the backend has fed input and app hooks (before Step)      -> FrameStage::Input systems
 //   2. physics: trigger enter/leave from last frame's positions   -> FrameStage::Physics systems
 //   3. Start for components not yet started, then every Update
@@ -99,6 +101,28 @@ class World {
   LayerTable& Layers() { return _layers; }
   const LayerTable& Layers() const { return _layers; }
 
+  // ---- activity by distance ----
+  // Objects of `scene` (every scene when null) whose world x lies outside [minX, maxX] fall asleep at
+  // the start of the next frame: no Update, no LateUpdate, no tween linked to them advances, and
+  // nothing of theirs is polled (OnActivityPaused tells its components). Start, routines, trigger
+  // contacts with awake movers and queries still reach them. When the region reaches a sleeper
+  // again (the position it fell asleep at: a sleeper moved by someone else wakes when the region
+  // reaches where it slept), it wakes at the start of that frame: its tweens advance by the time
+  // they missed, OnActivityResumed tells its components how long they slept, then the frame runs as
+  // usual, its components in their places in creation order. Always-active objects
+  // (GameObject::SetAlwaysActive) and everything below them never sleep. Objects are looked at in
+  // shares (each about every 8 frames), so one that leaves the region falls asleep a few frames
+  // later; waking is at once. The game sets the region each frame, typically what the camera can
+  // show along the course plus a margin. Single-threaded: all of it runs inside Step.
+  void SetActivityRegion(Scene* scene, float minX, float maxX);
+  // Every sleeper wakes at the start of the next frame; nothing sleeps from then on.
+  void ClearActivityRegion();
+  bool HasActivityRegion() const;
+  // Objects asleep right now.
+  size_t SleepingCount() const;
+  // Bumped whenever objects wake; services that park work of sleepers compare it each frame.
+  uint64_t WakeSerial() const { return _wakeSerial; }
+
   // App hooks, delivered to every awake component of active objects; the backend calls these at
   // frame stage 1.
   void SendApplicationPause(bool paused);
@@ -162,6 +186,7 @@ class World {
   Random _random;
   LayerTable _layers;
   std::vector<void*> _services;
+  uint64_t _wakeSerial = 0;
   std::unique_ptr<Internals> _in;
 };
 

@@ -43,6 +43,29 @@ struct World::Internals {
   // Ends the routines of components whose object is no longer active in the hierarchy.
   void StopRoutinesOfInactive();
 
+  // ---- watched moves (engine/physics) ----
+  // The watcher's tag of the object (kNoWatch: nobody follows its transform and layer). Setting a
+  // tag starts following, kNoWatch stops.
+  static constexpr uint32_t kNoWatch = 0xffffffffu;
+  static uint32_t MoveWatch(const GameObject& object);
+  void SetMoveWatch(GameObject& object, uint32_t tag);
+  // Lists a watched object that moved (or changed layer) since the list was last taken.
+  void NoteMoved(GameObject& object);
+  // Hands the listed objects over (appended to `out`) and empties the list.
+  void TakeMoved(std::vector<ObjectId>& out);
+
+  // ---- activity by distance ----
+  void UpdateActivity();
+  void Sleep(GameObject& object);
+  void WakeObject(GameObject& object);
+  // Wakes every sleeper at or below `object` (it became always-active).
+  void WakeSubtree(GameObject& object);
+  bool Exempt(const GameObject& object) const;
+  // Exempt objects become candidates again (the region's scene changed, an object stopped being
+  // always-active).
+  void ReconsiderExempt();
+  void MergeWoken();
+
   // ---- the frame's phases ----
   void RunStage(FrameStage stage);
   // Components created by a Start are started in the same pass.
@@ -58,6 +81,7 @@ struct World::Internals {
   void DestroyComponentNow(Component& c);
   void ForgetPendingStart(Component& c);
   void CompactComponents();
+  void CompactRunning();
 
   struct RoutineRecord {
     uint64_t id = 0;
@@ -102,12 +126,50 @@ struct World::Internals {
   std::vector<std::unique_ptr<RoutineRecord>> routineFreeList;
   uint64_t nextRoutineId = 1;
 
+  // Components whose objects are awake, in creation order: the update passes walk this list.
+  std::vector<Component*> running;
+  std::vector<Component*> runningScratch;
+  std::vector<ObjectId> woken;  // components woken since the last merge into `running`
+  bool runningDirty = false;
+  uint64_t nextOrder = 1;
+
+  std::vector<ObjectId> movedObjects;
+
+  struct Sleeper {
+    float x;
+    ObjectId id;
+  };
+  bool regionOn = false;
+  bool regionClearing = false;  // cleared: wake everyone at the next frame
+  Scene* regionScene = nullptr;
+  float regionMin = 0, regionMax = 0;
+  std::vector<ObjectId> tracked;      // awake objects that may fall asleep
+  std::vector<ObjectId> exempt;       // found exempt (other scene, always-active): not looked at
+  size_t trackCursor = 0;             // where the next frame's share of checks begins
+  static constexpr size_t kActivityCheckShare = 8;  // each candidate is looked at every 8 frames
+  static constexpr size_t kMinActivityChecks = 64;
+  std::vector<Sleeper> sleepers;      // sorted by x
+  std::vector<Sleeper> newSleepers;   // this frame's, merged into `sleepers` at the end of the check
+  std::vector<Sleeper> sleeperScratch;
+  size_t sleepingCount = 0;
+  struct Resume {
+    ObjectId component;
+    double scaled, unscaled;
+  };
+  std::vector<Resume> resumes;  // OnActivityResumed calls owed
+  std::vector<ObjectId> pauses;  // OnActivityPaused calls owed
+  double coveredTime = 0;       // world time (scaled, unscaled) before this frame's step
+  double coveredUnscaled = 0;
+
   std::vector<StageCallback> stageCallbacks;
   int nextStageCallback = 1;
 
   // Every component the pass may call, in creation order; additions during the pass wait for the next.
   template <class Fn>
   void ForEachComponent(Fn&& fn);
+  // The same over the awake components only.
+  template <class Fn>
+  void ForEachRunning(Fn&& fn);
 };
 
 }  // namespace mb

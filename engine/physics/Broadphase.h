@@ -51,13 +51,15 @@ class Broadphase {
     }
   }
 
-  // The same for the current bounds of entry `id`, which is reported too. Its own tier is walked from
-  // where the entry sits instead of being searched: the common case of a moved volume.
+  // The same for the current bounds of entry `id` grown by `margin` on every side; the entry itself
+  // is reported too. Its own tier is walked from where the entry sits instead of being searched: the
+  // common case of a moved volume.
   template <class Visit>
-  void QueryAround(uint32_t id, uint32_t layerMask, Visit&& visit) {
+  void QueryAround(uint32_t id, uint32_t layerMask, float margin, Visit&& visit) {
     if (_unsorted) SortPending();
     const Place place = _where[id];
-    const Bounds box = GetBounds(id);
+    const Vec3 grow{margin, margin, margin};
+    const Bounds box{GetBounds(id).min - grow, GetBounds(id).max + grow};
     for (size_t t = 0; t < _tiers.size(); ++t) {
       const Tier& tier = _tiers[t];
       if (tier.entries.empty()) continue;

@@ -1,11 +1,13 @@
 // PhysicsWorld: polling of collider state, contact bookkeeping, delivery of notifications, queries.
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldInternals.h"
 #include "engine/physics/Collider.h"
 
 namespace mb {
@@ -59,6 +61,7 @@ PhysicsWorld::PhysicsWorld(World& world) : _world(world) {
 PhysicsWorld::~PhysicsWorld() {
   for (Proxy& p : _proxies)
     if (p.collider) {
+      _world.Internal().SetMoveWatch(*p.object, World::Internals::kNoWatch);
       p.collider->_physics = nullptr;
       p.collider->_proxy = kNone;
     }
@@ -113,6 +116,9 @@ void PhysicsWorld::Register(Collider& c) {
   p.reportedBounds = false;
   p.layer = CheckedLayer(p, p.object->Layer());
   p.trigger = c._isTrigger;
+  // Chained to the object's other colliders; the world lists the object when it moves.
+  p.nextOnObject = World::Internals::MoveWatch(*p.object);
+  _world.Internal().SetMoveWatch(*p.object, i);
   _watch[i] = {p.object, p.object->GetTransform().WorldVersion(), p.object->Layer()};
   _dirty.push_back(i);
   c._physics = this;
@@ -127,6 +133,15 @@ void PhysicsWorld::Unregister(Collider& c) {
   // Silent: a volume that stops taking part does not hear that it left anything.
   while (!p.contacts.empty()) RemoveContact(p.contacts.back());
   if (p.inBroadphase) _broadphase.Erase(i);
+  const uint32_t head = World::Internals::MoveWatch(*p.object);
+  if (head == i) {
+    _world.Internal().SetMoveWatch(*p.object, p.nextOnObject);
+  } else {
+    uint32_t k = head;
+    while (k != kNone && _proxies[k].nextOnObject != i) k = _proxies[k].nextOnObject;
+    if (k != kNone) _proxies[k].nextOnObject = p.nextOnObject;
+  }
+  p.nextOnObject = kNone;
   p.collider = nullptr;
   p.object = nullptr;
   p.inBroadphase = false;
@@ -212,16 +227,32 @@ void PhysicsWorld::SyncTransforms(uint32_t layerMask) {
     Sync(i, g.GetTransform().WorldVersion(), g.Layer());
   }
   _dirty.clear();
-  // The hot loop: one version and one layer read per collider.
-  for (uint32_t i = 0, n = static_cast<uint32_t>(_watch.size()); i < n; ++i) {
-    const Watch& w = _watch[i];
-    if (!w.object) continue;
-    int layer = w.object->Layer();
-    // A query brings only its own layers up to date; the frame's step does the rest.
-    if (!(layerMask & (1u << (layer & 31))) && !(layerMask & (1u << (w.layer & 31)))) continue;
-    uint32_t version = w.object->GetTransform().WorldVersion();
-    if (version != w.version || layer != w.layer) Sync(i, version, layer);
+  // Only objects that moved or changed layer since the last look: the world lists them as their
+  // transforms change, so still colliders cost nothing, however many there are. A query brings only
+  // its own layers up to date; the others wait for the next look (the frame's step takes them all).
+  _world.Internal().TakeMoved(_movedObjects);
+  const size_t from = _moved.size();
+  size_t kept = 0;
+  for (size_t k = 0; k < _movedObjects.size(); ++k) {
+    auto* g = static_cast<GameObject*>(_world.Objects().Get(_movedObjects[k]));
+    if (!g) continue;
+    const uint32_t version = g->GetTransform().WorldVersion();
+    const int layer = g->Layer();
+    bool waiting = false;
+    for (uint32_t i = World::Internals::MoveWatch(*g); i != kNone; i = _proxies[i].nextOnObject) {
+      const Watch& w = _watch[i];
+      if (version == w.version && layer == w.layer) continue;
+      if (!(layerMask & (1u << (layer & 31))) && !(layerMask & (1u << (w.layer & 31)))) {
+        waiting = true;
+        continue;
+      }
+      Sync(i, version, layer);
+    }
+    if (waiting) _movedObjects[kept++] = _movedObjects[k];
   }
+  _movedObjects.resize(kept);
+  // Those that moved are visited in the order they joined, as a poll of every collider would.
+  std::sort(_moved.begin() + static_cast<long>(from), _moved.end());
 }
 
 // ---------------------------------------------------------------- contacts
@@ -280,7 +311,7 @@ void PhysicsWorld::UpdateContacts(uint32_t i) {
   }
   if (p.inBroadphase) {
     // The matrix is symmetric, so p's row filters the layers of the others.
-    _broadphase.QueryAround(i, _matrix.Mask(p.layer), [&](uint32_t id, const Bounds&) {
+    _broadphase.QueryAround(i, _matrix.Mask(p.layer), kContactSkin, [&](uint32_t id, const Bounds&) {
       if (id == i) return;
       Proxy& q = _proxies[id];
       if (q.object == p.object || !(p.trigger || q.trigger)) return;
@@ -368,6 +399,7 @@ void PhysicsWorld::Reserve(size_t colliders, size_t contacts) {
   _proxies.reserve(colliders);
   _freeProxies.reserve(colliders);
   _moved.reserve(colliders);
+  _movedObjects.reserve(colliders);
   _contacts.reserve(contacts);
   _freeContacts.reserve(contacts);
   _events.reserve(contacts);

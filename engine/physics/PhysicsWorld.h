@@ -7,7 +7,10 @@
 // Contacts, once per frame from the positions reached last frame:
 //  - A pair is in contact while the world bounds of both colliders intersect (closed boxes: touching
 //    counts), at least one of them is a trigger, they sit on different objects and their layers
-//    collide (see LayerCollisionMatrix; SetLayerCollision changes it in code).
+//    collide (see LayerCollisionMatrix; SetLayerCollision changes it in code). Touching is measured
+//    with a skin of kContactSkin: boxes that far apart or closer still touch, so faces placed flush
+//    (a volume standing on another) stay in contact whatever the rounding of their bounds. The
+//    queries below have no skin.
 //  - A contact that starts since the last update sends OnTriggerEnter, one that ends OnTriggerExit, to
 //    every enabled component of both objects, each receiving the other collider. A contact that starts
 //    and ends between two updates sends nothing.
@@ -22,7 +25,9 @@
 //    first, then delivered; before each call the ids of both colliders are checked, so a collider
 //    destroyed at once by an earlier call hears and is passed to nothing more. A deferred destroy
 //    leaves it in play until the end of the frame, as everywhere else.
-//  - Unmoved colliders cost one poll of their transform version and layer per frame.
+//  - Unmoved colliders cost nothing per frame: the world lists the objects of colliders whose
+//    transforms (or a parent's) change or whose layers change, and only those are looked at, at the
+//    frame's update and before each query.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +58,10 @@ struct BoxHit {
 
 class PhysicsWorld {
  public:
+  // Gap at which two volumes still touch: far above the rounding of bounds a few hundred units from
+  // the origin (their corners are sums of a centre and an extent), far below anything a player sees.
+  static constexpr float kContactSkin = 1e-3f;
+
   explicit PhysicsWorld(World& world);
   ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
@@ -78,7 +87,7 @@ class PhysicsWorld {
   // ---- frame ----
   // The contact update of frame stage 2 (the stage callback calls it; tests and benchmarks may too).
   void Step();
-  // Brings the bounds of moved colliders up to date without updating contacts.
+  // Brings the bounds of moved colliders on the masked layers up to date without updating contacts.
   void SyncTransforms(uint32_t layerMask = ~0u);
 
   // ---- inspection ----
@@ -114,6 +123,7 @@ class PhysicsWorld {
     bool queued = false;         // in _moved
     bool reportedLayer = false;  // a bad-data line was written for it
     bool reportedBounds = false;
+    uint32_t nextOnObject = kNone;  // the next collider of the same object (a chain from its watch tag)
     uint32_t markKnown = 0;  // stamps of the contact update in progress
     uint32_t markSeen = 0;
     std::vector<uint32_t> contacts;  // contact slots
@@ -151,6 +161,7 @@ class PhysicsWorld {
   std::vector<uint32_t> _dirty;  // proxies changed through setters since the last sync
   std::vector<uint32_t> _freeProxies;
   std::vector<uint32_t> _moved;
+  std::vector<ObjectId> _movedObjects;  // moved watched objects taken from the world, not yet synced
   std::vector<Contact> _contacts;
   std::vector<uint32_t> _freeContacts;
   std::vector<Event> _events;

@@ -105,6 +105,7 @@ void TweenManager::AddChunk() {
   _pendingFree.reserve(slots);
   // Stale entries of roots killed between frames stay until the next pass.
   _active.reserve(slots * 2);
+  _parked.reserve(slots);
 }
 
 size_t TweenManager::Capacity() const { return _chunks.size() * kChunkSize; }
@@ -265,6 +266,8 @@ size_t TweenManager::ActiveCount() const {
   size_t count = 0;
   for (const ActiveEntry& e : _active)
     if (Resolve(e.index, e.generation) && NodeAt(e.index).parent == kNoNode) ++count;
+  for (const Parked& p : _parked)
+    if (const TweenNode* n = Resolve(p.entry.index, p.entry.generation); n && LinkAlive(*n)) ++count;
   return count;
 }
 
@@ -300,13 +303,44 @@ void TweenManager::CompleteNode(uint32_t index) {
 
 // ------------------------------------------------------------------ the frame
 
+void TweenManager::Unpark(double coveredScaled, double coveredUnscaled) {
+  const ObjectTable& objects = _world.Objects();
+  size_t kept = 0;
+  for (size_t r = 0; r < _parked.size(); ++r) {
+    const Parked p = _parked[r];
+    TweenNode* n = Resolve(p.entry.index, p.entry.generation);
+    if (!n) continue;
+    const Object* link = objects.Get(n->link);
+    if (!link) {
+      KillNode(p.entry.index);
+      continue;
+    }
+    if (link->IsAsleep()) {
+      _parked[kept++] = p;
+      continue;
+    }
+    // The frames it missed, all at once; this frame's step follows in the pass.
+    n->elapsed += (n->flags & detail::kUnscaled) ? coveredUnscaled - p.coveredUnscaled : coveredScaled - p.coveredScaled;
+    _active.push_back(p.entry);
+  }
+  _parked.resize(kept);
+}
+
 void TweenManager::Update() {
   const Time& time = _world.GetTime();
   const auto frame = static_cast<uint32_t>(time.frameCount);
   const double scaledDelta = time.deltaTime;
   const double unscaledDelta = time.unscaledDeltaTime;
+  // World time before this frame: what a tween that ran every frame has covered so far.
+  const double coveredScaled = time.time - scaledDelta;
+  const double coveredUnscaled = time.unscaledTime - unscaledDelta;
   const ObjectTable& objects = _world.Objects();
   ++_busy;
+  // Parked roots are looked at when objects woke, and now and then for those whose sleeper was
+  // destroyed where it slept.
+  if (!_parked.empty() && (_wakeSerial != _world.WakeSerial() || (frame & 63) == 0))
+    Unpark(coveredScaled, coveredUnscaled);
+  _wakeSerial = _world.WakeSerial();
   const size_t count = _active.size();
   size_t kept = 0;
   for (size_t r = 0; r < count; ++r) {
@@ -323,9 +357,18 @@ void TweenManager::Update() {
         continue;
       }
     }
-    if ((n.flags & detail::kLinked) && !objects.IsAlive(n.link)) {
-      KillNode(e.index);
-      continue;
+    if (n.flags & detail::kLinked) {
+      const Object* link = objects.Get(n.link);
+      if (!link) {
+        KillNode(e.index);
+        continue;
+      }
+      // The object sleeps far from the activity region: the tween waits beside the pass and
+      // catches up when it wakes.
+      if (link->IsAsleep()) [[unlikely]] {
+        _parked.push_back({e, coveredScaled, coveredUnscaled});
+        continue;
+      }
     }
     const double delta = (n.flags & detail::kUnscaled) ? unscaledDelta : scaledDelta;
     n.elapsed += delta;

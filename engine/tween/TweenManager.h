@@ -11,6 +11,10 @@
 // Callbacks (OnUpdate, OnComplete, sequence callbacks) may create, kill and complete tweens, including
 // the one whose callback is running: storage is released only after the frame's pass.
 //
+// Tweens linked to an object that sleeps outside the world's activity region
+// (World::SetActivityRegion) do not advance; when it wakes they advance by the time they missed in
+// one step, so a looping spin keeps its phase (callbacks due meanwhile run then, once).
+//
 // Storage is pooled: once SetCapacity has reserved room, creating tweens and running frames allocate
 // nothing. Going past the reservation grows the pool in blocks.
 #pragma once
@@ -152,6 +156,13 @@ class TweenManager {
     uint32_t index;
     uint32_t generation;
   };
+  // A root whose linked object sleeps, with the world time it had covered when it stopped.
+  struct Parked {
+    ActiveEntry entry;
+    double coveredScaled;
+    double coveredUnscaled;
+  };
+  void Unpark(double coveredScaled, double coveredUnscaled);
   enum class Placement : uint8_t { Append, Join, Insert };
   // What a one-axis shortcut drives (a transform's scale is only ever set locally).
   enum class AxisTarget : uint8_t { WorldPosition, LocalPosition, LocalScale };
@@ -212,6 +223,8 @@ class TweenManager {
   std::vector<uint32_t> _free;        // released slots, reused last-in first-out
   std::vector<ActiveEntry> _active;   // roots in creation order; stale entries drop out each frame
   std::vector<uint32_t> _pendingFree; // roots killed while callbacks were running
+  std::vector<Parked> _parked;        // roots of sleeping objects
+  uint64_t _wakeSerial = 0;           // the world's wake serial when parked roots were last looked at
   int _busy = 0;                      // depth of passes and completions in progress
 };
 

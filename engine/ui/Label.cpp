@@ -301,12 +301,21 @@ void WorldLabel::Awake() {
   }
 }
 
+void WorldLabel::OnActivityPaused() {
+  if (Canvas* c = _ownCanvas.Get(); c && hideBehindCamera) c->SetEnabled(false);
+}
+
 void WorldLabel::LateUpdate() {
   GameObject* tgt = target.Get();
   RectTransform* rt = _rect.Get();
   Camera* cam = Camera::Main(GetWorld());
   auto* ui = GetWorld().Get<UiSystem>();
   if (!tgt || !rt || !cam || !ui) return;
+  if (tgt->IsAsleep()) {
+    // The target sleeps outside the world's activity region, far beyond what the camera shows.
+    if (Canvas* c = _ownCanvas.Get(); c && hideBehindCamera) c->SetEnabled(false);
+    return;
+  }
   Vec2 screen = GetWorld().App().screenSize;
   Vec3 s = cam->WorldToScreenPoint(tgt->GetTransform().Position() + worldOffset, screen);
   const float margin = 0.1f * std::max(screen.x, screen.y);

@@ -90,6 +90,8 @@ class WorldLabel final : public Component {
   bool hideBehindCamera = true;
   void Awake() override;
   void LateUpdate() override;
+  // Asleep far from the activity region: its own canvas goes off until it places itself again.
+  void OnActivityPaused() override;
 
  private:
   Ref<RectTransform> _rect;

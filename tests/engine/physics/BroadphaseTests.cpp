@@ -140,7 +140,11 @@ TEST(ContactBookkeeping, ContactsMatchBruteForceOverRandomMotion) {
         if (!objects[i]->ActiveInHierarchy() || !objects[j]->ActiveInHierarchy()) continue;
         if (!(a->IsTrigger() || b->IsTrigger())) continue;
         if (!physics.GetLayerCollision(objects[i]->Layer(), objects[j]->Layer())) continue;
-        if (a->WorldBounds().Intersects(b->WorldBounds())) expected.insert(pairKey(a, b));
+        // Touching within the contact skin.
+        const mb::Vec3 skin{mb::PhysicsWorld::kContactSkin, mb::PhysicsWorld::kContactSkin,
+                            mb::PhysicsWorld::kContactSkin};
+        const mb::Bounds grown{a->WorldBounds().min - skin, a->WorldBounds().max + skin};
+        if (grown.Intersects(b->WorldBounds())) expected.insert(pairKey(a, b));
       }
     std::vector<std::pair<mb::Collider*, mb::Collider*>> contacts;
     physics.GetContacts(contacts);
