@@ -131,7 +131,16 @@ void PlayerController::Update() {
     Land();
     SetBlobY(0);
   }
-  if (_isGrounded && blob.Position().y > 0)
+  RideGround();
+}
+
+// The frame's tweens move steps after every Update: following the ground once more when all has
+// moved leaves the blob on its top at the frame's end, where the next contact update sees it, so a
+// step that sinks does not slip out from under the blob's volume and drop it every frame.
+void PlayerController::LateUpdate() { RideGround(); }
+
+void PlayerController::RideGround() {
+  if (_isGrounded && GetTransform().Position().y > 0)
     if (mb::GameObject* ground = _ground.Get()) SetBlobY(ground->GetTransform().Position().y);
 }
 

@@ -83,9 +83,12 @@ class PlayerController final : public StagePlayer {
 
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
 
  private:
   void Land();
+  // Grounded above 0: the blob's y follows the ground it landed on (a platform moving up or down).
+  void RideGround();
   mb::Routine LateStart();
   mb::Routine SpinTimer();
   mb::Routine ColliderTimer();

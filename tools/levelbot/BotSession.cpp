@@ -53,7 +53,7 @@ std::string Verdict(const RunResult& r) {
   return text;
 }
 
-BotSession::BotSession(const std::string& assetDir, const std::string& dataDir) {
+BotSession::BotSession(const std::string& assetDir, const std::string& dataDir, const std::string& remoteConfig) {
   mb::EngineOptions eo;
   eo.assetDirectory = assetDir;
   _engine = std::make_unique<mb::Engine>(std::move(eo));
@@ -63,7 +63,9 @@ BotSession::BotSession(const std::string& assetDir, const std::string& dataDir) 
   world.App().screenSize = {1080, 1920};
   mb::ApplyBuildSettings(world);
   world.GetRandom().Seed(1);
-  _session = std::make_unique<mallowby::GameSession>(world);
+  mallowby::GameOptions options;
+  options.remoteConfigOverride = remoteConfig;
+  _session = std::make_unique<mallowby::GameSession>(world, options);
   world.Scenes().SetBlockingLoads(true);
   world.Scenes().LoadSceneAsync("Boot", mb::LoadSceneMode::Single);
   _bot = std::make_unique<LevelBot>(world);

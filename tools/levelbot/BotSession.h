@@ -52,8 +52,9 @@ class BotSession {
   static constexpr float kStuckDistance = 0.5f;
   static constexpr float kStuckSeconds = 8.0f;
 
-  // `assetDir`: the built assets; `dataDir`: the save directory (kept by the caller).
-  BotSession(const std::string& assetDir, const std::string& dataDir);
+  // `assetDir`: the built assets; `dataDir`: the save directory (kept by the caller); `remoteConfig`:
+  // a remote-settings file that stands for the fetch (empty: the build setting).
+  BotSession(const std::string& assetDir, const std::string& dataDir, const std::string& remoteConfig = {});
   ~BotSession();
 
   mb::World& World() { return _engine->GetWorld(); }

@@ -1,7 +1,9 @@
 // The level bot's pilot: each frame it reads the course ahead of the player (blobs, the ground
 // volumes and the gaps between them) and decides whether the one finger is down. It jumps over
-// enemies that would shrink the blob below the losing size and over gaps a jump clears, spins over
-// wider gaps (hovering until the far side is within a fall), and walks into friendly blobs.
+// enemies that would shrink the blob below the losing size, timed by their volumes' near and far
+// edges, their tops and the blob's own width, and over gaps a jump clears; it spins over wider gaps
+// and over enemies a jump cannot carry it past (hovering until it comes down clear of them on
+// ground), and walks into friendly blobs.
 // Deterministic: the decision depends only on the world's state, which the fixed step makes
 // reproducible.
 #pragma once
@@ -70,7 +72,18 @@ class LevelBot {
   const Span* SpanAt(float x) const;
   // The first span starting after x.
   const Span* SpanAfter(float x) const;
+  // An enemy ahead that walking into would take the size below the losing size (after the smaller
+  // ones before it that the blob walks through), as its volume's x range and top.
+  struct Threat {
+    float nearX, farX, topY, amount;
+  };
+  void MeasureThreats(const mallowby::PlayerController& pc);
+  float HalfWidth(const mallowby::PlayerController& pc) const;
+  float JumpHeight(const mallowby::PlayerController& pc) const;
+  bool TakeOffWindow(const mallowby::PlayerController& pc, const Threat& e, float fromY, float& earliest,
+                     float& latest) const;
   bool EnemyAhead(const mallowby::PlayerController& pc, float x) const;
+  bool LandingClear(const mallowby::PlayerController& pc, float x, float groundY, bool anyEnemy) const;
   void NaiveThink(mb::Input& input, const mallowby::PlayerController& pc);
   void RhythmThink(mb::Input& input, const mallowby::PlayerController& pc);
   void Press(mb::Input& input);
@@ -79,16 +92,20 @@ class LevelBot {
   mb::World& _world;
   std::vector<mb::Ref<mb::Collider>> _grounds;
   std::vector<Span> _spans;
+  std::vector<Threat> _threats;
+  std::vector<Threat> _enemies;  // the enemies ahead that are no threat: walking through them only shrinks
+  float _halfWidth = 0;          // of the blob's contact volume this frame, for the threats (HalfWidth)
   bool _gathered = false;
   bool _down = false;
   bool _wantSpin = false;
-  float _targetX = 0;  // the start of the ground a spin aims for
+  float _targetX = 0;      // the start of the ground a spin aims for
+  float _spinSeconds = 0;  // game time since the bot's spin began
   float _lastX = 0;
   float _lastY = 0;
   int _airFrames = 0;
-  int _naiveFrames = 0;  // since the last naive tap
+  int _naiveFrames = 0;    // since the last naive tap
   float _rhythmClock = 0;  // game seconds since the rhythm player's last tap
-  int _tutorialStep = -1;   // the tutorial step last seen, and real frames since it began
+  int _tutorialStep = -1;  // the tutorial step last seen, and real frames since it began
   int _stepFrames = 0;
   bool _wasGrounded = true;
   float _lastSize = 0;

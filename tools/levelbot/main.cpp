@@ -1,6 +1,7 @@
 // mallowby-levelbot: plays the built-in levels headless in one session and prints each run's result.
 //   mallowby-levelbot [--level N] [--max-seconds S] [--data-dir DIR] [--verbose] [--trace] [--idle]
 //                     [--screenshots DIR] [--script-out FILE] [--naive] [--rhythm SECONDS] [--reaction SECONDS]
+//                     [--remote-config FILE]
 //   mallowby-levelbot --table FILE|- | --table-check FILE
 // Without --level the session plays every level from the first, going on from each success by the
 // success popup's Next button as a player does (a failed run goes on by loading the next level).
@@ -9,7 +10,8 @@
 // script that mallowby-headless replays. --naive plays as the naive player (a tap a second, never a
 // spin) instead of the best play; --rhythm taps every SECONDS of game time wherever the blob is (0:
 // never touches), the trap check's player; --reaction follows the tutorial's hints SECONDS late, as a
-// newcomer does. A run whose blob gets no further (0.5 in 8 s of game time)
+// newcomer does; --remote-config reads the remote settings from FILE instead of the build setting (a
+// file with {"tutorial_on": false} plays the teaching levels without their tutorial). A run whose blob gets no further (0.5 in 8 s of game time)
 // while it goes on ends as "Stuck at x ...". --table plays every level both ways and writes the level table
 // (assets/levels/README.md) to FILE; --table-check exits 1 unless FILE holds that table. The game's log shows warnings and errors only unless
 // --verbose; --trace prints each jump, spin, landing and size change with the player's position.
@@ -33,13 +35,15 @@ namespace {
 
 const char* const kUsage =
     "usage: mallowby-levelbot [--level N] [--max-seconds S] [--data-dir DIR] [--verbose] [--trace] [--idle] "
-    "[--screenshots DIR] [--script-out FILE] [--naive] [--rhythm SECONDS] [--reaction SECONDS]\n"
+    "[--screenshots DIR] [--script-out FILE] [--naive] [--rhythm SECONDS] [--reaction SECONDS] "
+    "[--remote-config FILE]\n"
     "       mallowby-levelbot --table FILE|- | --table-check FILE\n";
 
 struct Options {
   int only = -1;
   float maxSeconds = 60;
   std::string dataDir;
+  std::string remoteConfig;  // --remote-config: the remote settings' file
   bool verbose = false;
   bool trace = false;
   bool idle = false;
@@ -62,6 +66,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.maxSeconds = static_cast<float>(std::atof(argv[++i]));
     else if (a == "--data-dir" && value)
       o.dataDir = argv[++i];
+    else if (a == "--remote-config" && value)
+      o.remoteConfig = argv[++i];
     else if (a == "--screenshots" && value)
       o.shots = argv[++i];
     else if (a == "--script-out" && value)
@@ -192,7 +198,7 @@ int main(int argc, char** argv) {
   }
   int failures = 0;
   {
-    mbbot::BotSession session(MB_BUILD_DIR "/assets", o.dataDir);
+    mbbot::BotSession session(MB_BUILD_DIR "/assets", o.dataDir, o.remoteConfig);
     session.SetTrace(o.trace);
     session.SetNaive(o.naive);
     session.SetRhythm(o.rhythm);

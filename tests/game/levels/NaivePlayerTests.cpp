@@ -29,8 +29,9 @@ TEST(NaivePlayer, JumpsAtItsRhythmAndNeverSpinsWhereTheBestPlaySpins) {
   const mbbot::RunResult naive = PlaySecondLevel(true);
   EXPECT_GT(best.spins, 0) << "the wide gaps of the second level are spun over";
   EXPECT_EQ(naive.spins, 0);
-  // A tap at most once a second, and only on the ground (no tap during the goal phase).
-  EXPECT_GT(naive.jumps, 5);
+  // A tap at most once a second, and only on the ground (no tap during the goal phase). The second
+  // level ends a player who never spins at its second island, some 14 s in.
+  EXPECT_GE(naive.jumps, 4);
   EXPECT_LE(naive.jumps, static_cast<int>(naive.seconds) + 1);
   EXPECT_NE(naive.result, mallowby::GameState::Playing) << "the run ends";
 }
