@@ -5,9 +5,13 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrefabTemplate.h"
 #include "engine/core/SceneLoader.h"
 
 namespace mb {
+
+PrefabAsset::PrefabAsset() = default;
+PrefabAsset::~PrefabAsset() = default;
 
 namespace fs = std::filesystem;
 

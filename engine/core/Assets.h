@@ -15,11 +15,20 @@ namespace mb {
 // A parsed object description (a prefab file, or a scene file's list of root objects).
 class ParsedAsset;
 
+class PrefabTemplate;
+
 class PrefabAsset {
  public:
+  PrefabAsset();
+  ~PrefabAsset();
   std::string name;
   std::string file;
   std::shared_ptr<const ParsedAsset> parsed;
+  // The file compiled for instantiation (engine/core/PrefabTemplate.h), on the main thread at the
+  // first instantiation; `templateRefused` when it does not compile (the JSON loader then reports
+  // the problem at each instantiation).
+  mutable std::unique_ptr<PrefabTemplate> compiled;
+  mutable bool templateRefused = false;
 };
 
 class SceneAsset {

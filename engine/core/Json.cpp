@@ -51,6 +51,16 @@ bool JsonView::AsBool() const { return IsBool() && J(_value)->get<bool>(); }
 std::string JsonView::AsString() const { return IsString() ? J(_value)->get<std::string>() : std::string(); }
 size_t JsonView::Size() const { return (IsArray() || IsObject()) ? J(_value)->size() : 0; }
 
+bool JsonView::NumbersInto(double* out, size_t n) const {
+  if (!IsArray() || J(_value)->size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const auto& e = (*J(_value))[i];
+    if (!e.is_number()) return false;
+    out[i] = e.get<double>();
+  }
+  return true;
+}
+
 JsonView JsonView::At(size_t index) const {
   if (!IsArray() || index >= J(_value)->size()) return {};
   return JsonView(&(*J(_value))[index], _path + "/" + std::to_string(index));

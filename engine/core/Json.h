@@ -26,6 +26,9 @@ class JsonView {
   bool AsBool() const;
   std::string AsString() const;
   size_t Size() const;  // elements of an array, members of an object
+  // An array of exactly `n` numbers copied into `out`, without building a view (or its path) per
+  // element; false (out unspecified) otherwise.
+  bool NumbersInto(double* out, size_t n) const;
   JsonView At(size_t index) const;
   // Member by key; an IsNull() view with Exists() false when missing.
   JsonView Get(std::string_view key) const;

@@ -10,6 +10,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrefabTemplate.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/World.h"
 #include "engine/core/WorldInternals.h"
@@ -62,6 +63,8 @@ class Instantiation final : public FieldContext {
     std::string error;
     auto asset = _world.Assets().LoadPrefab(name, error);
     if (!asset) return {};
+    // A prefab a component keeps is one it spawns: compiled now, while the file loads, not in play.
+    PrefabTemplate::CompileOnce(_world, *asset);
     return Prefab(asset);
   }
 
@@ -475,8 +478,25 @@ std::shared_ptr<const ParsedAsset> ParseAsset(const std::string& file, const std
 
 const std::vector<std::string>& PrefabNamesOf(const ParsedAsset& parsed) { return parsed.prefabs; }
 
+JsonView DocumentOf(const ParsedAsset& parsed) { return JsonView(&parsed.doc, ""); }
+
 GameObject* InstantiatePrefab(World& world, const PrefabAsset& prefab, Transform* parent,
                               const PlacementOverride* placement) {
+  PrefabTemplate::CompileOnce(world, prefab);
+  if (prefab.compiled)
+    if (GameObject* root = prefab.compiled->Build(world, parent)) {
+      if (placement) {
+        root->GetTransform().SetPosition(placement->position);
+        root->GetTransform().SetRotation(placement->rotation);
+      }
+      world.Internal().WakeHierarchy(*root);
+      return root;
+    }
+  return InstantiatePrefabFromJson(world, prefab, parent, placement);
+}
+
+GameObject* InstantiatePrefabFromJson(World& world, const PrefabAsset& prefab, Transform* parent,
+                                      const PlacementOverride* placement) {
   Instantiation inst(world, prefab.file);
   GameObject* root = inst.BuildPrefabRoot(prefab, parent, nullptr, 0);
   if (!inst.Failed()) inst.ResolveReferences();

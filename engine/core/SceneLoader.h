@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Json.h"
 #include "engine/core/Math.h"
 
 namespace mb {
@@ -42,14 +43,22 @@ struct PlacementOverride {
 
 // Parses JSON text; null and `error` set when it is not valid JSON or not an object.
 std::shared_ptr<const ParsedAsset> ParseAsset(const std::string& file, const std::string& text, std::string& error);
+// The whole parsed document, as a view with the empty JSON path.
+JsonView DocumentOf(const ParsedAsset& parsed);
 // Names of every prefab the file instantiates or references by a "prefab" entry.
 const std::vector<std::string>& PrefabNamesOf(const ParsedAsset& parsed);
 
 // Null (and one error line) on failure. Awake/OnEnable of the new objects run before returning.
+// Instantiates from the prefab's compiled template (PrefabTemplate.h), compiled at the first call;
+// a prefab that does not compile, or an instantiation the template refuses, goes through the JSON
+// document, which names the problem.
 GameObject* InstantiatePrefab(World& world, const PrefabAsset& prefab, Transform* parent,
                               const PlacementOverride* placement);
 // Creates the scene's objects in `scene`; false (nothing created, error set) on failure.
 // Wakes nothing: the caller wakes the scene once it is registered.
+// The same through the JSON document only (what the template is checked against).
+GameObject* InstantiatePrefabFromJson(World& world, const PrefabAsset& prefab, Transform* parent,
+                                      const PlacementOverride* placement);
 bool InstantiateScene(World& world, const SceneAsset& asset, Scene& scene, std::string& error);
 // Reads <assets>/settings/layers.json ({"layers": ["Default", "Player", ...]}) into the layer table.
 void LoadLayerSettings(World& world);

@@ -142,6 +142,16 @@ struct FieldTraits<std::string> {
 
 namespace detail {
 inline bool ReadFloats(const JsonView& v, float* out, size_t n, FieldContext& ctx) {
+  // The usual case without a view per element: finite numbers that fit a float.
+  double d[4];
+  bool fits = n <= 4 && v.NumbersInto(d, n);
+  for (size_t i = 0; fits && i < n; ++i)
+    fits = std::isfinite(d[i]) && std::fabs(d[i]) <= std::numeric_limits<float>::max();
+  if (fits) {
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(d[i]);
+    return true;
+  }
+  // Otherwise element by element, so that the error names the element.
   if (!v.IsArray() || v.Size() != n) return ctx.Fail(v.Path(), "expected an array of " + std::to_string(n) + " numbers");
   for (size_t i = 0; i < n; ++i)
     if (!FieldTraits<float>::Read(v.At(i), out[i], ctx)) return false;

@@ -84,6 +84,82 @@ std::string_view TrimFileText(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at s[i] (RFC 3629: no overlong forms, no surrogates,
+// nothing past U+10FFFF), 0 when the bytes there are not one.
+size_t Utf8SequenceAt(std::string_view s, size_t i) {
+  const auto b = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
+  const unsigned c = b(0);
+  auto cont = [&](size_t k) { return (b(k) & 0xC0u) == 0x80u; };
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+    return b(1) >= lo && b(1) <= hi && cont(2) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+    return b(1) >= lo && b(1) <= hi && cont(2) && cont(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// Appends `s` as a JSON string the way the JSON library writes it compactly (named escapes for the
+// usual control characters, \u00xx for the rest, UTF-8 as it is). False when `s` is not well-formed
+// UTF-8: the library's replacement rules then decide the text.
+bool AppendJsonString(std::string_view s, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      const size_t n = Utf8SequenceAt(s, i);
+      if (n == 0) return false;
+      out.append(s.data() + i, n);
+      i += n;
+      continue;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+          out.append(esc, sizeof esc);
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  out += '"';
+  return true;
+}
+
+}  // namespace
+
+void AppendSaveDictionaryJson(const SaveEntries& entries, std::string& out) {
+  out.clear();
+  bool ok = true;
+  out += "{\"keys\":[";
+  for (size_t i = 0; i < entries.size() && ok; ++i) {
+    if (i) out += ',';
+    ok = AppendJsonString(entries[i].first, out);
+  }
+  out += "],\"values\":[";
+  for (size_t i = 0; i < entries.size() && ok; ++i) {
+    if (i) out += ',';
+    ok = AppendJsonString(entries[i].second, out);
+  }
+  out += "]}";
+  if (!ok) out = SaveDictionaryJson(entries);  // bytes that are not UTF-8: the library replaces them
+}
+
 std::string SaveDictionaryJson(const SaveEntries& entries) {
   nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();
   for (const auto& [k, v] : entries) {
@@ -187,7 +263,9 @@ std::optional<std::string> EncodeSaveText(const Crypt& crypt, const SaveEntries&
     return std::nullopt;
   }
   try {
-    auto cipher = crypt.Encrypt(SaveDictionaryJson(entries), error);
+    std::string json;
+    AppendSaveDictionaryJson(entries, json);
+    auto cipher = crypt.Encrypt(json, error);
     if (!cipher) return std::nullopt;
     std::string content;
     content.reserve(kBom.size() + cipher->size() + 1);
@@ -201,7 +279,23 @@ std::optional<std::string> EncodeSaveText(const Crypt& crypt, const SaveEntries&
 
 SaveDataBase::SaveDataBase(std::string path, std::string fileName, Crypt crypt)
     : _path(std::move(path)), _fileName(std::move(fileName)), _crypt(std::move(crypt)) {
+  const std::string file = FullPath();
+  _filePaths = AtomicFilePaths(file, file + ".bak");
+  // The cipher library sets itself up at its first use (thousands of allocations, about a
+  // millisecond): here, at start-up, rather than in the frame that saves the first run.
+  if (_crypt.IsUsable()) {
+    std::string ignored;
+    (void)_crypt.Encrypt(std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), ignored);
+  }
   Load();
+}
+
+void SaveDataBase::ReserveBuffers(size_t fileBytes) {
+  // Room for the store to grow by half before a save has to enlarge a buffer; the file's Base64 is
+  // 4/3 of the enciphered text.
+  const size_t file = std::max<size_t>(fileBytes, 1024) * 3 / 2;
+  if (_fileBuffer.capacity() < file) _fileBuffer.reserve(file);
+  if (_jsonBuffer.capacity() < file) _jsonBuffer.reserve(file);
 }
 
 SaveDataBase::~SaveDataBase() {
@@ -393,6 +487,15 @@ void SaveDataBase::Adopt(SaveEntries entries) {
 }
 
 void SaveDataBase::Load() {
+  // However Load ends, the save's buffers get room for what it loaded.
+  struct Reserve {
+    SaveDataBase& store;
+    ~Reserve() {
+      size_t bytes = 0;
+      for (const auto& [k, v] : store._entries) bytes += k.size() + v.size() + 8;
+      store.ReserveBuffers(bytes * 4 / 3 + 64);
+    }
+  } reserve{*this};
   _entries.clear();
   _index.clear();
   _dirty = false;
@@ -456,7 +559,7 @@ void SaveDataBase::Load() {
 }
 
 bool SaveDataBase::Save() {
-  const std::string file = FullPath();
+  const std::string& file = _filePaths.path;
   auto fail = [&](const std::string& why) {
     mb::Log::Error("[SaveData] Unable to save " + file + ": " + why);
     return false;
@@ -465,11 +568,19 @@ bool SaveDataBase::Save() {
   if (_fileState == FileState::Unreadable)
     return fail("the file could not be read when it was loaded, and a newer save may be in it; it is left untouched");
   std::string error, warning;
-  auto content = EncodeSaveText(_crypt, _entries, error);
-  if (!content) return fail(error);
+  if (!_crypt.IsUsable()) return fail("no cipher key is configured");
+  // As EncodeSaveText writes it, in the buffers kept from the last save.
+  try {
+    AppendSaveDictionaryJson(_entries, _jsonBuffer);
+    auto cipher = _crypt.Encrypt(_jsonBuffer, error);
+    if (!cipher) return fail(error);
+    _fileBuffer.clear();
+    _fileBuffer.append(kBom).append(*cipher).append("\n");
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
   // Only a file that decoded as a save may take the backup's place.
-  std::string backupFile = _fileState == FileState::Good ? file + ".bak" : std::string();
-  if (!WriteFileAtomically(file, *content, backupFile, error, &warning)) return fail(error);
+  if (!WriteFileAtomically(_filePaths, _fileBuffer, _fileState == FileState::Good, error, &warning)) return fail(error);
   _fileState = FileState::Good;
   _dirty = false;
   if (!warning.empty()) mb::Log::Warning("[SaveData] Saved " + file + ", but " + warning);

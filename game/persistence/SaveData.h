@@ -17,6 +17,7 @@
 
 #include "game/base/FloatText.h"  // the text SetFloat writes
 #include "game/persistence/Crypt.h"
+#include "game/platform/AtomicFile.h"
 
 namespace mallowby {
 
@@ -32,6 +33,9 @@ SaveDecode DecodeSaveText(const Crypt& crypt, std::string_view text, SaveEntries
 std::optional<std::string> EncodeSaveText(const Crypt& crypt, const SaveEntries& entries, std::string& error);
 // The plaintext of `entries`: compact {"keys":[...],"values":[...]}, as the file holds it.
 std::string SaveDictionaryJson(const SaveEntries& entries);
+// The same text written into `out` (replacing its content, reusing its storage: no allocation once
+// it has grown to the size of a save).
+void AppendSaveDictionaryJson(const SaveEntries& entries, std::string& out);
 // An int as the store reads one (decimal, optional sign, white space around); none when the text is
 // not one, which GetInt answers with 0.
 std::optional<int> ParseStoredInt(std::string_view text);
@@ -83,7 +87,10 @@ class SaveDataBase {
   // it is: the backup is loaded for this session and Save() refuses to write over it.
   void Load();
   // False (and one log line) when the file could not be written; the old file and its backup are
-  // then intact.
+  // then intact. Synchronous (the file is on the disk when it returns) and, apart from the cipher's
+  // own work, allocation-free once the store's buffers have grown to the size of its file: the text
+  // is built in buffers kept from the last save (sized at Load) and the file names are worked out
+  // once.
   bool Save();
   bool Dirty() const { return _dirty; }
   // Forgets unsaved changes so that destroying the store writes nothing.
@@ -107,6 +114,12 @@ class SaveDataBase {
   std::unordered_map<std::string, size_t> _index;
   mutable std::string _keyScratch;
   const std::string& KeyText(std::string_view key) const;
+  // Kept from save to save: the names of the file, its backup and their temporary files; the
+  // dictionary's text; the file's text.
+  mallowby::AtomicFilePaths _filePaths;
+  std::string _jsonBuffer;
+  std::string _fileBuffer;
+  void ReserveBuffers(size_t fileBytes);
   bool _dirty = false;
 };
 

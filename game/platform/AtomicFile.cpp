@@ -139,16 +139,28 @@ void ClearFileFaultsForTesting() {
   for (Fault& f : gFaults) f.count = 0;
 }
 
+AtomicFilePaths::AtomicFilePaths(const std::string& path, const std::string& backupPath)
+    : path(path),
+      temporary(path + ".tmp"),
+      directory(fs::path(path).parent_path().string()),
+      backup(backupPath),
+      backupStage(backupPath.empty() ? std::string() : backupPath + ".tmp") {}
+
 bool WriteFileAtomically(const std::string& path, std::string_view content, const std::string& backupPath,
                          std::string& error, std::string* warning) {
-  std::string dir = fs::path(path).parent_path().string();
-  std::string tmp = path + ".tmp";
+  return WriteFileAtomically(AtomicFilePaths(path, backupPath), content, !backupPath.empty(), error, warning);
+}
+
+bool WriteFileAtomically(const AtomicFilePaths& paths, std::string_view content, bool keepBackup,
+                         std::string& error, std::string* warning) {
+  const std::string& path = paths.path;
+  const std::string& tmp = paths.temporary;
   if (!WriteNewFile(tmp, content, error)) return false;
 
   // The current file becomes the backup only now that the new content is safely on the disk, and
   // before it is replaced: at every moment one good copy has a name.
-  if (!backupPath.empty()) {
-    std::string stage = backupPath + ".tmp";
+  if (keepBackup && !paths.backup.empty()) {
+    const std::string& stage = paths.backupStage;
     bool present = false;
     if (!StageCopy(path, stage, present, error)) {
       error = "keep the backup: " + error;
@@ -157,7 +169,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, cons
       return false;
     }
     int e = 0;
-    if (present && (Injected(FileOp::RotateBackup, e) || (e = 0, ::rename(stage.c_str(), backupPath.c_str()) != 0))) {
+    if (present && (Injected(FileOp::RotateBackup, e) || (e = 0, ::rename(stage.c_str(), paths.backup.c_str()) != 0))) {
       error = Errno("keep the backup", e ? e : errno);
       ::unlink(stage.c_str());
       ::unlink(tmp.c_str());
@@ -172,7 +184,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, cons
     return false;
   }
   std::string syncError;
-  if (!SyncDirectory(dir, syncError)) {
+  if (!SyncDirectory(paths.directory, syncError)) {
     std::string text =
         "the directory could not be synced (" + syncError + "); a power cut now may bring back the previous file";
     if (warning)

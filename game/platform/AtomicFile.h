@@ -19,6 +19,22 @@ namespace mallowby {
 bool WriteFileAtomically(const std::string& path, std::string_view content, const std::string& backupPath,
                          std::string& error, std::string* warning = nullptr);
 
+// The names one atomic write uses, worked out once for a file that is written again and again (the
+// save file): a write through them builds no strings, so a successful one allocates nothing.
+struct AtomicFilePaths {
+  AtomicFilePaths() = default;
+  // `backupPath` may be empty: no backup is ever kept.
+  AtomicFilePaths(const std::string& path, const std::string& backupPath);
+  std::string path;
+  std::string temporary;    // "<path>.tmp"
+  std::string directory;    // the directory synced after the rename ("" : the current one)
+  std::string backup;       // "" : none
+  std::string backupStage;  // "<backup>.tmp"
+};
+// As above; `keepBackup` false replaces the file without touching the backup.
+bool WriteFileAtomically(const AtomicFilePaths& paths, std::string_view content, bool keepBackup,
+                         std::string& error, std::string* warning = nullptr);
+
 // Missing: no such file. Failed: it exists but cannot be read now (permissions, I/O error, not a
 // regular file: FIFOs, sockets, devices and directories are refused without blocking). TooLarge:
 // more than `maxBytes`.

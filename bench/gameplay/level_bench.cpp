@@ -1,0 +1,303 @@
+// The heaviest built-in level played through by the level bot: from the starting tap over the whole
+// course, the goal area and the end of the run (its save included) to two seconds of the result
+// screen. Every World::Step is timed on its own; the bot's decisions are made outside the timed and
+// counted part, as a player's finger is. Reported: frame median, 99th percentile and worst, the
+// end-of-run frame (the one that saves), and the heap allocations of every frame after the run's
+// first second (bench/AllocCounter counts every allocation of the process).
+//
+// The heaviest level is the one whose scene file holds the most objects (children and prefab
+// instances counted); it is chosen when the benchmark starts, so a new level that outweighs it is
+// measured instead. MB_BENCH_LIST_ALLOCATIONS=1 lists every counted frame that allocates on stderr.
+// Profile only the frames after the first second with
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*PlayCountedFrames*'
+//       bench_gameplay --benchmark_filter=HeaviestLevel
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/common/AppSetup.h"
+#include "bench/AllocCounter.h"
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/GameSession.h"
+#include "game/core/LevelManager.h"
+#include "game/core/PlayManager.h"
+#include "game/core/StageManager.h"
+#include "tools/levelbot/LevelBot.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using mallowby::GameState;
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kFirstSecond = 60;       // frames from the starting tap not counted for allocations
+constexpr int kMaxRunFrames = 60 * 180;  // a run that has not ended by then is reported as such
+constexpr int kAfterEndFrames = 120;   // the result screen's entrance
+
+// Counts errors without keeping lines, so that it adds no allocations of its own.
+class CountingSink final : public mb::LogSink {
+ public:
+  void Write(mb::LogLevel level, std::string_view) override {
+    if (level == mb::LogLevel::Error) ++errors;
+  }
+  size_t errors = 0;
+};
+
+int CountEntries(const nlohmann::json& list) {
+  int n = 0;
+  if (!list.is_array()) return 0;
+  for (const auto& e : list) {
+    ++n;
+    if (e.is_object() && e.contains("children")) n += CountEntries(e["children"]);
+  }
+  return n;
+}
+
+// The level (index into the level manager's list) whose scene file holds the most entries.
+int HeaviestLevel(const std::vector<std::string>& scenes, std::string& name, int& entries) {
+  int best = -1;
+  entries = -1;
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    std::ifstream in(std::string(MB_BUILD_ASSET_DIR) + "/scenes/" + scenes[i] + ".scene.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("objects")) continue;
+    const int n = CountEntries(doc["objects"]);
+    if (n > entries) {
+      entries = n;
+      best = static_cast<int>(i);
+      name = scenes[i];
+    }
+  }
+  return best;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+// The game as the headless runner builds it, with a data directory of its own and the bot's finger.
+class LevelRun {
+ public:
+  LevelRun() {
+    mb::Log::SetStderrLevel(mb::LogLevel::Error);
+    _dir = fs::temp_directory_path() / ("mb-bench-level-" + std::to_string(::getpid()) + "-" + std::to_string(_serial++));
+    fs::remove_all(_dir);
+    fs::create_directories(_dir);
+    mb::EngineOptions eo;
+    eo.assetDirectory = MB_BUILD_ASSET_DIR;
+    _engine = std::make_unique<mb::Engine>(std::move(eo));
+    mb::World& world = World();
+    world.App().dataDirectory = _dir.string();
+    world.App().screenSize = {1080, 1920};
+    mb::ApplyBuildSettings(world);
+    world.GetRandom().Seed(1);
+    world.Scenes().SetBlockingLoads(true);
+    _session = std::make_unique<mallowby::GameSession>(world);
+    world.Scenes().LoadSceneAsync("Boot", mb::LoadSceneMode::Single);
+    _bot = std::make_unique<mbbot::LevelBot>(world);
+  }
+  ~LevelRun() {
+    _bot.reset();
+    _engine.reset();
+    _session.reset();
+    std::error_code ec;
+    fs::remove_all(_dir, ec);
+  }
+
+  mb::World& World() { return _engine->GetWorld(); }
+  mb::Engine& Engine() { return *_engine; }
+  mbbot::LevelBot& Bot() { return *_bot; }
+  size_t Errors() const { return _log.errors; }
+
+  GameState State() const {
+    auto* pm = mallowby::PlayManager::Instance();
+    return pm && pm->HasPublished() ? pm->CurrentGameState() : GameState::Loading;
+  }
+  void Step() {
+    World().GetInput().BeginFrame();
+    World().Step(kStep);
+  }
+  template <typename F>
+  bool StepUntil(F done, int maxFrames) {
+    for (int i = 0; i < maxFrames && !done(); ++i) Step();
+    return done();
+  }
+
+  // Boots, loads `level` as the result screens do and waits for its home screen.
+  bool ToLevelMenu(int level, std::string& why) {
+    if (!StepUntil([this] { return State() == GameState::Menu; }, 600)) return Fail(why, "no home screen");
+    auto* lm = mallowby::LevelManager::Instance();
+    if (!lm) return Fail(why, "no level manager");
+    if (auto* pm = mallowby::PlayManager::Instance()) pm->Loading();
+    lm->LoadLevel(level);
+    auto ready = [&] {
+      auto* stage = mallowby::StageManager::Instance();
+      return State() == GameState::Menu && lm->CurrentLevel() == level && stage && stage->GetPlayerController();
+    };
+    if (!StepUntil(ready, 600)) return Fail(why, "the level did not reach its home screen");
+    for (int i = 0; i < 3; ++i) Step();
+    // As a player waits for a closing popup to leave the middle of the screen before tapping there.
+    StepUntil([this] { return !_engine->Ui().Raycast(mbbot::LevelBot::kTouchPoint); }, 1200);
+    return true;
+  }
+
+ private:
+  static bool Fail(std::string& why, const char* what) {
+    why = what;
+    return false;
+  }
+  static inline int _serial = 0;
+  CountingSink _log;
+  mb::ScopedLogSink _sink{_log};
+  fs::path _dir;
+  std::unique_ptr<mb::Engine> _engine;
+  std::unique_ptr<mallowby::GameSession> _session;  // ends after the engine
+  std::unique_ptr<mbbot::LevelBot> _bot;
+};
+
+struct RunFigures {
+  std::vector<double> frameMs;
+  uint64_t countedAllocations = 0;
+  int countedFrames = 0;
+  double endFrameMs = 0;  // the frame in which the run ended (the save)
+  uint64_t endFrameAllocations = 0;
+  int runFrames = 0;  // from the tap to the end of the run
+  GameState result = GameState::Playing;
+  bool listAllocatingFrames = false;  // MB_BENCH_LIST_ALLOCATIONS set: each counted frame that allocates, on stderr
+};
+
+// One frame: the bot decides (not timed, not counted), then the world steps (timed and counted).
+inline void PlayFrame(LevelRun& run, bool think, RunFigures& f, bool count) {
+  mb::World& world = run.World();
+  world.GetInput().BeginFrame();
+  if (think) run.Bot().Think(world.GetInput());
+  const uint64_t before = mb::bench::AllocationCount();
+  const Clock::time_point t0 = Clock::now();
+  world.Step(kStep);
+  const Clock::time_point t1 = Clock::now();
+  const uint64_t made = mb::bench::AllocationCount() - before;
+  const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  f.frameMs.push_back(ms);
+  if (count) {
+    f.countedAllocations += made;
+    ++f.countedFrames;
+    if (made > 0 && f.listAllocatingFrames)
+      std::fprintf(stderr, "frame %llu (%s): %llu allocations, %.3f ms\n",
+                   static_cast<unsigned long long>(world.GetTime().frameCount), mallowby::GameStateName(run.State()),
+                   static_cast<unsigned long long>(made), ms);
+  }
+  const GameState s = run.State();
+  if (f.result == GameState::Playing && (s == GameState::Success || s == GameState::GameOver)) {
+    f.result = s;
+    f.endFrameMs = ms;
+    f.endFrameAllocations = made;
+  }
+}
+
+// Every frame after the run's first second, up to the end of the run and the result screen.
+[[gnu::noinline]] void PlayCountedFrames(LevelRun& run, RunFigures& f) {
+  int after = 0;
+  for (int frame = kFirstSecond; frame < kMaxRunFrames && after < kAfterEndFrames; ++frame) {
+    const GameState s = run.State();
+    const bool ended = f.result != GameState::Playing;
+    if (!ended) f.runFrames = frame + 1;
+    if (ended && run.Bot().FingerDown()) {
+      // lifted in a frame of its own, as a player's finger is
+      mb::World& world = run.World();
+      world.GetInput().BeginFrame();
+      run.Bot().Release(world.GetInput());
+      const uint64_t before = mb::bench::AllocationCount();
+      world.Step(kStep);
+      f.countedAllocations += mb::bench::AllocationCount() - before;
+      ++f.countedFrames;
+      continue;
+    }
+    PlayFrame(run, s == GameState::Playing, f, true);
+    if (ended) ++after;
+  }
+}
+
+void BM_HeaviestLevelPlayedThrough(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    LevelRun run;
+    std::string why;
+    std::string scene;
+    int entries = 0;
+    if (!run.StepUntil([&run] { return run.State() == GameState::Menu; }, 600)) {
+      state.SkipWithError("no home screen");
+      return;
+    }
+    auto* lm = mallowby::LevelManager::Instance();
+    const int level = lm ? HeaviestLevel(lm->SceneNames(), scene, entries) : -1;
+    if (level < 0 || !run.ToLevelMenu(level, why)) {
+      state.SkipWithError(level < 0 ? "no level to play" : why.c_str());
+      return;
+    }
+    run.Bot().Reset();
+    const size_t errorsBefore = run.Errors();
+    RunFigures f;
+    f.listAllocatingFrames = std::getenv("MB_BENCH_LIST_ALLOCATIONS") != nullptr;
+    f.frameMs.reserve(kMaxRunFrames + kAfterEndFrames);
+    // The starting tap: a press and a release, a frame each.
+    mb::World& world = run.World();
+    for (const bool down : {true, false}) {
+      world.GetInput().BeginFrame();
+      if (down)
+        world.GetInput().TouchBegin(0, mbbot::LevelBot::kTouchPoint);
+      else
+        world.GetInput().TouchEnd(0, mbbot::LevelBot::kTouchPoint);
+      const Clock::time_point t0 = Clock::now();
+      world.Step(kStep);
+      f.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    if (run.State() != GameState::Playing) {
+      state.SkipWithError("the tap started no run");
+      return;
+    }
+    for (int frame = 2; frame < kFirstSecond; ++frame) PlayFrame(run, run.State() == GameState::Playing, f, false);
+    PlayCountedFrames(run, f);
+    double total = 0;
+    for (double ms : f.frameMs) total += ms;
+    state.SetIterationTime(total / 1e3);
+    state.counters["median_ms"] = Percentile(f.frameMs, 0.5);
+    state.counters["p99_ms"] = Percentile(f.frameMs, 0.99);
+    state.counters["max_ms"] = Percentile(f.frameMs, 1.0);
+    state.counters["end_frame_ms"] = f.endFrameMs;
+    state.counters["end_frame_allocs"] = static_cast<double>(f.endFrameAllocations);
+    state.counters["allocs_after_1s"] = static_cast<double>(f.countedAllocations);
+    state.counters["allocs_per_frame"] =
+        f.countedFrames > 0 ? static_cast<double>(f.countedAllocations) / f.countedFrames : 0;
+    state.counters["run_frames"] = f.runFrames;
+    state.counters["success"] = f.result == GameState::Success ? 1 : 0;
+    state.counters["errors"] = static_cast<double>(run.Errors() - errorsBefore);
+    state.SetLabel(scene + " (" + std::to_string(entries) + " entries)");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_HeaviestLevelPlayedThrough)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
