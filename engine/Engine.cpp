@@ -40,6 +40,9 @@ Engine::~Engine() {
   while (!_world->LoadedScenes().empty()) _world->UnloadSceneNow(_world->LoadedScenes().back().get());
   _world->Provide<Haptics>(nullptr);
   _world->Provide<ExternalLinks>(nullptr);
+  // Services that hold on to the world (SDL haptics unregisters its stage callback) go before it.
+  _haptics.reset();
+  _links.reset();
   _art.reset();
   _audio.reset();
   _ui.reset();

@@ -96,11 +96,19 @@ bool SdlBackend::BeginFrame(World& world) {
 
 void SdlBackend::EndFrame(World& world) {
   if (!IsOpen()) return;
+  if (!_presenting) {
+    // Nothing to pace to; a millisecond keeps a frame that waits on a background load from spinning.
+    SDL_Delay(1);
+    _lastSleep = 0;
+    _nextDeadline = 0;
+    return;
+  }
   if (!_pendingScreenshot.empty()) {
     SaveScreenshot(_pendingScreenshot);
     _pendingScreenshot.clear();
   }
   _window.Swap();
+  _lastPresent = std::chrono::steady_clock::now();
   Pace(world.GetTime().targetFrameRate);
 }
 
@@ -133,7 +141,7 @@ void SdlBackend::Pace(int targetFrameRate) {
 }
 
 void SdlBackend::RenderFrame() {
-  if (_viewport.Empty() || !IsOpen()) return;
+  if (_viewport.Empty() || !IsOpen() || !_presenting) return;
   const SdlGl& gl = _window.Gl();
   const ViewportRect& v = _viewport;
   gl.Disable(GL_SCISSOR_TEST);
@@ -152,6 +160,22 @@ void SdlBackend::RenderFrame() {
   gl.ClearColor(sky.r, sky.g, sky.b, 1);
   gl.Clear(GL_COLOR_BUFFER_BIT);
   gl.Disable(GL_SCISSOR_TEST);
+}
+
+float SdlBackend::LitShare(int columns, int rows) const {
+  if (_viewport.Empty() || !IsOpen() || columns <= 0 || rows <= 0) return 0;
+  const SdlGl& gl = _window.Gl();
+  const ViewportRect& v = _viewport;
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  int lit = 0;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column) {
+      uint8_t p[4] = {0, 0, 0, 0};
+      gl.ReadPixels(v.x + (2 * column + 1) * v.width / (2 * columns), v.y + (2 * row + 1) * v.height / (2 * rows), 1, 1,
+                    GL_RGBA, GL_UNSIGNED_BYTE, p);
+      lit += p[0] + p[1] + p[2] > 24 ? 1 : 0;
+    }
+  return static_cast<float>(lit) / static_cast<float>(columns * rows);
 }
 
 // ---------------------------------------------------------------- events

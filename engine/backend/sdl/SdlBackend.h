@@ -9,6 +9,7 @@
 // presents and paces. Main thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +57,17 @@ class SdlBackend final : public Backend {
   // Takes a screenshot at the next EndFrame, before the present.
   void RequestScreenshot(std::string path) { _pendingScreenshot = std::move(path); }
 
+  // The share (0..1) of a columns x rows grid of the game viewport's pixels in the frame just rendered
+  // that are not black. Call between world.Step and EndFrame; reads the back buffer, so it costs a
+  // wait for the frame's drawing.
+  float LitShare(int columns, int rows) const;
+  // While off, frames are stepped but neither drawn, presented nor paced (on by default): for the
+  // frames of a boot that has nothing settled to show yet.
+  void SetPresenting(bool presenting) { _presenting = presenting; }
+  bool Presenting() const { return _presenting; }
+  // When the last frame was handed to the display: right after its swap, before the pacing sleep.
+  std::chrono::steady_clock::time_point LastPresent() const { return _lastPresent; }
+
   void ToggleFullscreen();
   bool QuitRequested() const { return _quit; }
   bool Paused() const { return _paused; }
@@ -95,6 +107,7 @@ class SdlBackend final : public Backend {
   bool _focusLost = false;
   bool _minimized = false;
   bool _background = false;
+  bool _presenting = true;
 
   uint64_t _counterFrequency = 1;
   uint64_t _frameStart = 0;   // counter at the last BeginFrame
@@ -103,6 +116,7 @@ class SdlBackend final : public Backend {
   float _unpacedInterval = 0;  // seconds between the last two BeginFrames, less our own sleep
   float _lastSleep = 0;        // seconds the last pacing slept
   std::string _pendingScreenshot;
+  std::chrono::steady_clock::time_point _lastPresent{};
 };
 
 }  // namespace mb
