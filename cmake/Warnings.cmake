@@ -1,7 +1,14 @@
 # Warning flags for every target of ours (mb_warnings), errors with MB_WERROR.
 add_library(mb_warnings INTERFACE)
-target_compile_options(mb_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
-                                             -Wno-missing-field-initializers)
+if(EMSCRIPTEN)
+  # The browser build's clang knows no -Wshadow=local (the native build checks shadowing), and warns
+  # that its std::experimental coroutines, the only ones its C++ library has, are deprecated.
+  target_compile_options(mb_warnings INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
+                                               -Wno-missing-field-initializers -Wno-deprecated-experimental-coroutine)
+else()
+  target_compile_options(mb_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+                                               -Wno-missing-field-initializers)
+endif()
 # g++ 12 reports -Wrestrict on ordinary std::string appends at -O2 (GCC bug 105329).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(mb_warnings INTERFACE -Wno-restrict)

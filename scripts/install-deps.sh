@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Mallowby needs to build, play and test.
-# Idempotent: only missing packages are installed. Works as root, or as a normal user with sudo.
+# Installs the Debian packages Mallowby needs to build, play and test natively; with --web also what
+# the browser build needs (Emscripten, node and npm, Chromium) and its npm packages from app/web's
+# lock file. Idempotent: only missing packages are installed. Works as root, or as a normal user with
+# sudo.
 set -euo pipefail
 
 packages=(
@@ -16,6 +18,15 @@ packages=(
   python3
   libnotify4
 )
+web=0
+[ "${1:-}" = "--web" ] && web=1
+if [ $web -eq 1 ]; then
+  packages+=(emscripten chromium)
+  # node and npm from Debian unless a node is already installed (another packaging of node brings
+  # its own npm, which Debian's npm package would conflict with).
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,8 +35,20 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The browser build's npm packages, exactly as the lock file pins them.
+web_packages() {
+  [ $web -eq 1 ] || return 0
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/app/web"
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    echo "[deps] npm ci in app/web"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
   echo "[deps] all packages present"
+  web_packages
   exit 0
 fi
 
@@ -41,3 +64,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+web_packages

@@ -28,6 +28,7 @@
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
 #include "game/services/ServicesManager.h"
+#include "game/platform/BackgroundWork.h"
 #include "game/platform/TestAdNetwork.h"
 #include "game/ui/UIController.h"
 
@@ -273,6 +274,7 @@ bool RunFrames(World& world, HeadlessBackend& backend, uint64_t frames, const Ru
       break;
     }
     world.Step(backend.FrameDelta());
+    mallowby::PumpBackgroundWork();  // the services' work in a single-threaded build; nothing otherwise
     backend.EndFrame(world);
     ++result.frames;
     bool last = result.frames == frames;

@@ -1,6 +1,8 @@
 #include "game/platform/AnalyticsClient.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,7 +24,9 @@ namespace mallowby {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 std::once_flag gCurlInit;
+#endif
 
 int64_t NowMs() {
   using namespace std::chrono;
@@ -69,12 +73,14 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+#ifndef __EMSCRIPTEN__
 size_t Discard(char* /*data*/, size_t size, size_t count, void* /*user*/) { return size * count; }
 
 // The post in flight ends at the shutdown's deadline; what it carried stays in the file.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return SteadyMs() >= static_cast<std::atomic<int64_t>*>(user)->load() ? 1 : 0;
 }
+#endif
 
 }  // namespace
 
@@ -89,11 +95,17 @@ AnalyticsClient::AnalyticsClient(AnalyticsClientOptions options)
       mb::Log::Error("[Analytics] Cannot open " + _options.queueFile + ": " + std::strerror(errno) +
                      "; events are not kept");
   }
-  _writer = std::thread([this] { WriterLoop(); });
-  if (!_options.collectorUrl.empty() && _fd >= 0) {
-    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    _sender = std::thread([this] { SenderLoop(); });
+  _pumped = _options.work == WorkMode::Pumped;
+  const bool sends = !_options.collectorUrl.empty() && _fd >= 0;
+#ifndef __EMSCRIPTEN__
+  if (sends) std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+#endif
+  if (_pumped) {
+    _pumpTask = AddPumpTask([this] { Pump(); });
+    return;
   }
+  _writer = std::thread([this] { WriterLoop(); });
+  if (sends) _sender = std::thread([this] { SenderLoop(); });
 }
 
 AnalyticsClient::~AnalyticsClient() { Shutdown(); }
@@ -134,6 +146,11 @@ void AnalyticsClient::Flush() {
   std::unique_lock lock(_queueMutex);
   if (_stopping) return;
   const uint64_t ticket = ++_syncRequested;
+  if (_pumped) {
+    lock.unlock();
+    WriteQueued(true);
+    return;
+  }
   _queueCv.notify_one();
   _queueCv.wait(lock, [&] { return _syncDone >= ticket || _stopped; });
 }
@@ -143,6 +160,24 @@ void AnalyticsClient::Shutdown() {
     std::lock_guard lock(_queueMutex);
     if (_stopping) return;
     _stopping = true;
+  }
+  if (_pumped) {
+    RemovePumpTask(_pumpTask);
+    _pumpTask = 0;
+    WriteQueued(true);
+    {
+      std::lock_guard lock(_queueMutex);
+      _stopped = true;
+    }
+    if (!_options.collectorUrl.empty() && _fd >= 0) {
+      // What the collector takes within the delivery time goes; a failure keeps the rest.
+      const int64_t deadline = SteadyMs() + _options.shutdownDeliveryMs;
+      _abortAtMs = deadline;
+      std::string error;
+      size_t count = 0;
+      while (SteadyMs() < deadline && SendBatch(error, count) == SendResult::Delivered) {
+      }
+    }
   }
   _queueCv.notify_all();
   if (_writer.joinable()) _writer.join();
@@ -165,6 +200,7 @@ void AnalyticsClient::Shutdown() {
 bool AnalyticsClient::WaitUntilDelivered(int timeoutMs) {
   const int64_t end = SteadyMs() + timeoutMs;
   for (;;) {
+    if (_pumped) Pump();
     bool empty = false;
     {
       std::scoped_lock lock(_queueMutex, _fileMutex);
@@ -226,28 +262,7 @@ void AnalyticsClient::WriterLoop() {
     const bool stopping = _stopping;
     const bool syncNow = ticket > _syncDone || stopping;
     lock.unlock();
-
-    std::string text;
-    for (const Pending& e : batch) {
-      text += EncodeLine(e.name, e.params, e.timeMs, _session, e.seq);
-      text += '\n';
-    }
-    {
-      std::lock_guard fileLock(_fileMutex);
-      if (!batch.empty()) AppendLocked(text, batch.size());
-      if (syncNow && _fd >= 0 && _unsynced > 0) {
-        ::fdatasync(_fd);
-        _unsynced = 0;
-      }
-    }
-    if (!batch.empty()) {
-      {
-        std::lock_guard sendLock(_sendMutex);
-        _sendWork = true;
-      }
-      _sendCv.notify_all();
-    }
-
+    WriteBatch(batch, syncNow);
     lock.lock();
     _syncDone = std::max(_syncDone, ticket);
     _queueCv.notify_all();
@@ -255,6 +270,68 @@ void AnalyticsClient::WriterLoop() {
   }
   _stopped = true;
   _queueCv.notify_all();
+}
+
+// Appends `batch` to the file (synced when asked) and wakes the sender.
+void AnalyticsClient::WriteBatch(const std::vector<Pending>& batch, bool sync) {
+  std::string text;
+  for (const Pending& e : batch) {
+    text += EncodeLine(e.name, e.params, e.timeMs, _session, e.seq);
+    text += '\n';
+  }
+  {
+    std::lock_guard fileLock(_fileMutex);
+    if (!batch.empty()) AppendLocked(text, batch.size());
+    if (sync && _fd >= 0 && _unsynced > 0) {
+      ::fdatasync(_fd);
+      _unsynced = 0;
+    }
+  }
+  if (!batch.empty()) {
+    {
+      std::lock_guard sendLock(_sendMutex);
+      _sendWork = true;
+    }
+    _sendCv.notify_all();
+  }
+}
+
+// Pumped: what the writer thread would do with the queue now.
+void AnalyticsClient::WriteQueued(bool sync) {
+  std::vector<Pending> batch;
+  uint64_t ticket = 0;
+  {
+    std::lock_guard lock(_queueMutex);
+    batch.swap(_queue);
+    ticket = _syncRequested;
+  }
+  WriteBatch(batch, sync);
+  std::lock_guard lock(_queueMutex);
+  _syncDone = std::max(_syncDone, ticket);
+}
+
+void AnalyticsClient::Pump() {
+  if (!_pumped) return;
+  {
+    std::lock_guard lock(_queueMutex);
+    if (_stopping) return;
+  }
+  WriteQueued(false);
+  if (_options.collectorUrl.empty() || _fd < 0 || SteadyMs() < _nextSendMs) return;
+  {
+    std::lock_guard lock(_sendMutex);
+    if (!_sendWork) return;
+    _sendWork = false;
+  }
+  std::string error;
+  size_t count = 0;
+  const SendResult result = SendBatch(error, count);
+  NoteSendResult(result, error, count, _pumpFailures);
+  if (result == SendResult::Failed) {
+    _nextSendMs = SteadyMs() + RetryWaitMs(_pumpFailures);
+    std::lock_guard lock(_sendMutex);
+    _sendWork = true;
+  }
 }
 
 void AnalyticsClient::AppendLocked(const std::string& lines, size_t count) {
@@ -325,6 +402,12 @@ void AnalyticsClient::RewriteLocked(const std::vector<std::string>& lines) {
 }
 
 bool AnalyticsClient::Post(const std::string& body, std::string& error) {
+#ifdef __EMSCRIPTEN__
+  // The browser's HTTP transport is not wired to the collector yet: events stay queued.
+  (void)body;
+  error = "no HTTP client in the browser build";
+  return false;
+#else
   CURL* curl = curl_easy_init();
   if (!curl) {
     error = "no HTTP client";
@@ -358,6 +441,58 @@ bool AnalyticsClient::Post(const std::string& body, std::string& error) {
     return false;
   }
   return true;
+#endif
+}
+
+// The oldest lines of the file as one batch to the collector; the accepted ones leave the file.
+AnalyticsClient::SendResult AnalyticsClient::SendBatch(std::string& error, size_t& count) {
+  std::vector<std::string> batch;
+  std::string body;
+  {
+    std::lock_guard lock(_fileMutex);
+    if (_fileLines > 0) {
+      for (std::string& line : ReadLinesLocked()) {
+        if (batch.size() >= _options.batchMaxEvents) break;
+        if (!batch.empty() && body.size() + line.size() + 1 > _options.batchMaxBytes) break;
+        body += line;
+        body += '\n';
+        batch.push_back(std::move(line));
+      }
+    }
+  }
+  count = batch.size();
+  if (batch.empty()) return SendResult::Nothing;
+  if (!Post(body, error)) return SendResult::Failed;
+  std::lock_guard lock(_fileMutex);
+  // Only the accepted lines go: the cap may have dropped some of them meanwhile, and new events
+  // have been appended after them.
+  const std::unordered_set<std::string> accepted(batch.begin(), batch.end());
+  std::vector<std::string> kept;
+  for (std::string& line : ReadLinesLocked())
+    if (!accepted.count(line)) kept.push_back(std::move(line));
+  RewriteLocked(kept);
+  std::lock_guard sendLock(_sendMutex);
+  _sendWork = _sendWork || !kept.empty();
+  return SendResult::Delivered;
+}
+
+// The log lines of a delivery and the count of failures in a row.
+void AnalyticsClient::NoteSendResult(SendResult result, const std::string& error, size_t count, int& failures) {
+  if (result == SendResult::Delivered) {
+    if (failures > 0)
+      mb::Log::Info("[Analytics] The collector accepts events again after " + std::to_string(failures) +
+                    " failed tries");
+    failures = 0;
+  } else if (result == SendResult::Failed) {
+    if (++failures == 1)
+      mb::Log::Warning("[Analytics] Could not deliver " + std::to_string(count) + " events to " +
+                       _options.collectorUrl + " (" + error + "); they are kept and retried");
+  }
+}
+
+int64_t AnalyticsClient::RetryWaitMs(int failures) const {
+  const int shift = std::min(failures - 1, 20);
+  return std::min<int64_t>(static_cast<int64_t>(_options.retryBaseMs) << shift, _options.retryMaxMs);
 }
 
 void AnalyticsClient::SenderLoop() {
@@ -371,50 +506,17 @@ void AnalyticsClient::SenderLoop() {
       stopping = _sendStop;
       if (stopping && SteadyMs() >= _sendDeadlineMs) break;
     }
-    std::vector<std::string> batch;
-    std::string body;
-    {
-      std::lock_guard lock(_fileMutex);
-      if (_fileLines > 0) {
-        for (std::string& line : ReadLinesLocked()) {
-          if (batch.size() >= _options.batchMaxEvents) break;
-          if (!batch.empty() && body.size() + line.size() + 1 > _options.batchMaxBytes) break;
-          body += line;
-          body += '\n';
-          batch.push_back(std::move(line));
-        }
-      }
-    }
-    if (batch.empty()) {
+    std::string error;
+    size_t count = 0;
+    const SendResult result = SendBatch(error, count);
+    if (result == SendResult::Nothing) {
       if (stopping) break;
       continue;
     }
+    NoteSendResult(result, error, count, failures);
+    if (result == SendResult::Delivered) continue;
 
-    std::string error;
-    if (Post(body, error)) {
-      if (failures > 0)
-        mb::Log::Info("[Analytics] The collector accepts events again after " + std::to_string(failures) +
-                      " failed tries");
-      failures = 0;
-      std::lock_guard lock(_fileMutex);
-      // Only the accepted lines go: the cap may have dropped some of them meanwhile, and new events
-      // have been appended after them.
-      const std::unordered_set<std::string> accepted(batch.begin(), batch.end());
-      std::vector<std::string> kept;
-      for (std::string& line : ReadLinesLocked())
-        if (!accepted.count(line)) kept.push_back(std::move(line));
-      RewriteLocked(kept);
-      std::lock_guard sendLock(_sendMutex);
-      _sendWork = _sendWork || !kept.empty();
-      continue;
-    }
-
-    ++failures;
-    const int shift = std::min(failures - 1, 20);
-    const int64_t waitMs = std::min<int64_t>(static_cast<int64_t>(_options.retryBaseMs) << shift, _options.retryMaxMs);
-    if (failures == 1)
-      mb::Log::Warning("[Analytics] Could not deliver " + std::to_string(batch.size()) + " events to " +
-                       _options.collectorUrl + " (" + error + "); they are kept and retried");
+    const int64_t waitMs = RetryWaitMs(failures);
     std::unique_lock lock(_sendMutex);
     if (_sendStop) break;
     _sendCv.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return _sendStop; });

@@ -10,6 +10,11 @@
 // themselves, "application/x-ndjson"), one batch in flight, and removes them from the file only when
 // the collector answered 2xx; a failure keeps them and waits with exponential back-off.
 //
+// Pumped mode (builds without threads): no threads. Pump(), which the client registers with the main
+// loop's pump (PumpBackgroundWork), appends what was sent since and lets the sender post one batch
+// when no back-off is running; Flush and Shutdown write (and Shutdown delivers) on the caller's
+// thread, within the same limits.
+//
 // The file is capped: past `maxQueueBytes` the oldest lines are dropped (one log line with how
 // many). A kill leaves at worst a torn last line, skipped with one log line at the next start, as are
 // lines that are not events.
@@ -25,6 +30,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "game/platform/BackgroundWork.h"
 
 namespace mallowby {
 
@@ -45,6 +52,7 @@ struct AnalyticsClientOptions {
   int retryMaxMs = 60000;  // longest wait
   // At Shutdown, how long the sender may go on delivering what is queued (it is kept otherwise).
   int shutdownDeliveryMs = 1000;
+  WorkMode work = DefaultWorkMode();
 };
 
 class AnalyticsClient {
@@ -65,8 +73,11 @@ class AnalyticsClient {
   // One event as its queue line, without the newline.
   static std::string EncodeLine(const std::string& name, const AnalyticsParams& params, int64_t timeMs,
                                 const std::string& session, uint64_t seq);
-  // Tests: blocks until the file is empty (everything accepted) or `timeoutMs` passed.
+  // Tests: blocks until the file is empty (everything accepted) or `timeoutMs` passed (pumping
+  // meanwhile in the pumped mode).
   bool WaitUntilDelivered(int timeoutMs);
+  // Pumped: appends the events sent so far and posts one batch when one is due. Threads: nothing.
+  void Pump();
 
  private:
   struct Pending {
@@ -75,9 +86,15 @@ class AnalyticsClient {
     int64_t timeMs;
     uint64_t seq;
   };
+  enum class SendResult { Nothing, Delivered, Failed };
   void Recover();
   void WriterLoop();
   void SenderLoop();
+  void WriteBatch(const std::vector<Pending>& batch, bool sync);
+  void WriteQueued(bool sync);  // pumped
+  SendResult SendBatch(std::string& error, size_t& count);
+  void NoteSendResult(SendResult result, const std::string& error, size_t count, int& failures);
+  int64_t RetryWaitMs(int failures) const;
   void AppendLocked(const std::string& lines, size_t count);
   void CapLocked();
   std::vector<std::string> ReadLinesLocked();
@@ -114,6 +131,12 @@ class AnalyticsClient {
 
   std::thread _writer;
   std::thread _sender;
+
+  // Pumped mode.
+  bool _pumped = false;
+  int _pumpTask = 0;
+  int _pumpFailures = 0;
+  int64_t _nextSendMs = 0;  // steady ms: the back-off's end
 };
 
 }  // namespace mallowby

@@ -1,6 +1,8 @@
 #include "game/platform/RemoteConfigClient.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +24,9 @@ struct RemoteConfigClient::Values {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 std::once_flag gCurlInit;
+#endif
 
 int Depth(const nlohmann::json& j, int depth, int limit) {
   if (depth > limit) return depth;
@@ -52,6 +56,7 @@ int TextDepth(const std::string& s, int limit) {
   return maxDepth;
 }
 
+#ifndef __EMSCRIPTEN__
 struct Download {
   std::string body;
   size_t cap = 0;
@@ -68,6 +73,7 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
   d->body.append(data, n);
   return n;
 }
+#endif
 
 using Json = nlohmann::json;
 
@@ -112,6 +118,13 @@ const char* TypeName(RemoteValueType type) {
 bool IsHttp(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0; }
 
 bool FetchHttp(const RemoteConfigOptions& o, std::string& body, std::string& error) {
+#ifdef __EMSCRIPTEN__
+  // The browser's HTTP transport is not wired to the settings yet: the cache or the defaults apply.
+  (void)o;
+  (void)body;
+  error = "no HTTP client in the browser build";
+  return false;
+#else
   CURL* curl = curl_easy_init();
   if (!curl) {
     error = "no HTTP client";
@@ -154,12 +167,15 @@ bool FetchHttp(const RemoteConfigOptions& o, std::string& body, std::string& err
   }
   body = std::move(d.body);
   return true;
+#endif
 }
 
 }  // namespace
 
-RemoteConfigClient::RemoteConfigClient() : _values(std::make_shared<Values>()) {
+RemoteConfigClient::RemoteConfigClient(WorkMode work) : _values(std::make_shared<Values>()), _work(work) {
+#ifndef __EMSCRIPTEN__
   std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+#endif
 }
 
 RemoteConfigClient::~RemoteConfigClient() {
@@ -232,6 +248,10 @@ void RemoteConfigClient::Fetch(RemoteConfigOptions options, std::function<void(C
   }
   _started = true;
   _onComplete = std::move(onComplete);
+  if (_work == WorkMode::Pumped) {
+    _pumpedOptions = std::move(options);
+    return;
+  }
   _worker = std::thread([this, options = std::move(options)]() mutable { Run(std::move(options)); });
 }
 
@@ -300,6 +320,7 @@ void RemoteConfigClient::Run(RemoteConfigOptions o) {
 
 void RemoteConfigClient::Poll(bool wait) {
   if (_delivered || !_started) return;
+  if (_work == WorkMode::Pumped && !_finished) Run(std::move(_pumpedOptions));
   if (!_finished && !wait) return;
   if (_worker.joinable()) _worker.join();
   _delivered = true;

@@ -2,7 +2,8 @@
 // from an HTTP address (libcurl, on a background thread) or, for development, a local file. A fresh
 // document is cached atomically in the data directory; a failed fetch, or a fetched document that the
 // options' judge refuses, falls back to the cache, then to nothing (every read returns its call-site
-// default). Completion is reported once, on the main thread, from Poll().
+// default). Completion is reported once, on the main thread, from Poll(). In the pumped mode (builds
+// without threads) the fetch itself runs in the first Poll() after Fetch(), on the main thread.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "game/platform/BackgroundWork.h"
 
 namespace mallowby {
 
@@ -45,7 +48,7 @@ struct RemoteConfigOptions {
 
 class RemoteConfigClient {
  public:
-  RemoteConfigClient();
+  explicit RemoteConfigClient(WorkMode work = DefaultWorkMode());
   ~RemoteConfigClient();
   RemoteConfigClient(const RemoteConfigClient&) = delete;
   RemoteConfigClient& operator=(const RemoteConfigClient&) = delete;
@@ -87,6 +90,8 @@ class RemoteConfigClient {
   mutable std::mutex _mutex;
   std::shared_ptr<const Values> _values;
   std::thread _worker;
+  const WorkMode _work;
+  RemoteConfigOptions _pumpedOptions;  // pumped: the fetch the next Poll runs
   std::atomic<bool> _finished{false};
   bool _delivered = false;
   bool _started = false;

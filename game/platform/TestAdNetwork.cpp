@@ -31,7 +31,16 @@ using Clock = std::chrono::steady_clock;
 
 struct TestAdClient::Shared {
   explicit Shared(const TestAdSettings& s)
-      : latency(s.latencySeconds), fill(s.fillRate), rng(s.seed), manualClock(s.manualClock), start(Clock::now()) {
+      : latency(s.latencySeconds),
+        fill(s.fillRate),
+        rng(s.seed),
+        manualClock(s.manualClock),
+        pumped(s.work == WorkMode::Pumped),
+        start(Clock::now()) {
+    if (pumped) {
+      threadId = std::this_thread::get_id();
+      return;
+    }
     thread = std::thread([this] { Run(); });
     threadId = thread.get_id();
   }
@@ -95,11 +104,36 @@ struct TestAdClient::Shared {
     idle.notify_all();
   }
 
+  // Pumped: raises what is due, here. A task that pumps again (through AdvanceClock) only moves the
+  // clock: the outer run goes on with whatever became due.
+  void RunDue() {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (pumping) return;
+    pumping = true;
+    while (!stopped && DueLocked()) {
+      auto first = queue.begin();
+      std::function<void()> task = std::move(first->second);
+      queue.erase(first);
+      running = true;
+      lock.unlock();
+      task();
+      task = nullptr;
+      lock.lock();
+      running = false;
+    }
+    pumping = false;
+  }
+
   // The stepped clock: moves it on and waits until the network has raised everything due by then.
   void AdvanceTo(double seconds) {
     std::unique_lock<std::mutex> lock(mutex);
     if (!manualClock || stopped) return;
     manualNow = std::max(manualNow, seconds);
+    if (pumped) {
+      lock.unlock();
+      RunDue();
+      return;
+    }
     wake.notify_one();
     if (std::this_thread::get_id() == threadId) return;
     idle.wait(lock, [&] { return stopped || (!running && !DueLocked()); });
@@ -139,6 +173,8 @@ struct TestAdClient::Shared {
   std::condition_variable idle;  // nothing due is left and no task runs
   bool running = false;
   const bool manualClock;
+  const bool pumped;     // no thread: RunDue raises the events
+  bool pumping = false;  // RunDue is on the stack
   double manualNow = 0;
   const Clock::time_point start;
   std::map<std::pair<double, uint64_t>, std::function<void()>> queue;
@@ -477,7 +513,16 @@ double TestAdClient::FillRate() const { return _shared->fill.load(); }
 bool TestAdClient::BannerShown() const { return _shared->bannersShown.load() > 0; }
 std::thread::id TestAdClient::ThreadId() const { return _shared->threadId; }
 void TestAdClient::Shutdown() { _shared->Stop(); }
-void TestAdClient::AdvanceClock(double seconds) { _shared->AdvanceTo(seconds); }
+// Pumped, a handler may destroy the client while its events are raised here: the run keeps the
+// shared state alive.
+void TestAdClient::AdvanceClock(double seconds) {
+  const std::shared_ptr<Shared> keep = _shared;
+  keep->AdvanceTo(seconds);
+}
+void TestAdClient::Pump() {
+  const std::shared_ptr<Shared> keep = _shared;
+  if (keep->pumped) keep->RunDue();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // The component: the client of its world, and the screens the test advertisements are drawn on.
@@ -630,6 +675,7 @@ void TestAdNetwork::Update() {
   if (next) Begin(std::move(next));
   // Stepped: what is due by now has been raised (and its main-thread work queued) before going on.
   _client->AdvanceClock(GetTime().unscaledTime);
+  _client->Pump();
 
   if (const bool banner = _client->BannerShown(); banner != _bannerShown) {
     _bannerShown = banner;

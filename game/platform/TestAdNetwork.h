@@ -2,7 +2,9 @@
 //
 // TestAdClient is the client proper (AdClient): rewarded advertisements, an interstitial and a banner
 // that load on the network's one worker thread after a latency, filled at a fill rate, and that raise
-// every event from that thread, never from the caller's. A full-screen advertisement is handed to the
+// every event from that thread, never from the caller's. In the pumped mode (builds without threads)
+// there is no worker: Pump and AdvanceClock raise the events that are due, on the calling thread, and
+// still never from inside the call that asked for them. A full-screen advertisement is handed to the
 // screen that draws it as a TestAdShowing; the screen reports opening, the reward moment and the close
 // as the player reaches them, and the client raises the matching events from its thread.
 //
@@ -24,6 +26,7 @@
 
 #include "engine/core/Component.h"
 #include "game/platform/AdClient.h"
+#include "game/platform/BackgroundWork.h"
 
 namespace mb {
 class Canvas;
@@ -43,6 +46,8 @@ struct TestAdSettings {
   // Latencies on a clock moved by AdvanceClock (the world's unscaled time) instead of real time, so that a
   // headless session replays frame for frame.
   bool manualClock = false;
+  // A worker thread, or events raised by Pump / AdvanceClock on the caller's thread.
+  WorkMode work = DefaultWorkMode();
 
   // "testAdLatency" and "testAdFill" of <assetDirectory>/settings/build.json; the defaults above for a
   // missing file or key, one log line for a value out of range.
@@ -116,10 +121,13 @@ class TestAdClient final : public AdClient {
 
   // Whether a banner has loaded and is neither hidden nor destroyed. Any thread.
   bool BannerShown() const;
-  // The network's thread (events come from it).
+  // The network's thread (events come from it); pumped, the thread that made the client.
   std::thread::id ThreadId() const;
   // With a manual clock: moves it to `seconds` and returns once every event due by then was raised.
   void AdvanceClock(double seconds);
+  // Pumped: raises every event due by now (on the clock in use). Threads: does nothing. The component
+  // pumps its client every frame.
+  void Pump();
   // Drops pending loads and events, waits for the one being raised, joins the thread. Idempotent.
   void Shutdown();
 

@@ -1,0 +1,30 @@
+# The browser build (Emscripten, included by the top-level CMakeLists when EMSCRIPTEN is set): the
+# header-only libraries from a folder that holds only them, exceptions, and the shims for the older
+# C++ library the compiler ships.
+
+# Debian's nlohmann-json and stb are header-only, but their folder /usr/include holds the native C
+# library's headers too, which must never reach a wasm compile: a folder of links to just these two.
+set(MB_WEB_HEADER_ROOT ${CMAKE_BINARY_DIR}/include-roots/web-third-party)
+file(MAKE_DIRECTORY ${MB_WEB_HEADER_ROOT})
+foreach(lib nlohmann stb)
+  if(NOT EXISTS /usr/include/${lib})
+    message(FATAL_ERROR "/usr/include/${lib} is missing: install nlohmann-json3-dev and libstb-dev (scripts/install-deps.sh)")
+  endif()
+  file(CREATE_LINK /usr/include/${lib} ${MB_WEB_HEADER_ROOT}/${lib} SYMBOLIC)
+endforeach()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${MB_WEB_HEADER_ROOT})
+# stb is included by engine files that do not all link the JSON target.
+include_directories(SYSTEM ${MB_WEB_HEADER_ROOT})
+
+# Native wasm exceptions (the JavaScript-emulated ones are slower and larger); no -pthread: shared
+# memory needs cross-origin isolation headers that ordinary hosting does not send.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
+
+# The C++ library of this Emscripten predates std::bit_cast and floating-point std::to_chars.
+add_compile_options("SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/web/LibcxxShim.h")
+
+# Build-time tools (the sound synthesiser, the atlas baker) run under node and must see the real
+# file system.
+set(MB_WEB_TOOL_LINK_OPTIONS -sNODERAWFS=1 -sENVIRONMENT=node)
