@@ -1,6 +1,7 @@
 // The stage coordinator of a level scene.
 #include "game/core/StageManager.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/camera/Camera.h"
@@ -8,6 +9,7 @@
 #include "engine/core/Serialization.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderSettings.h"
 #include "game/base/TagsAndLayers.h"
 #include "game/core/AdPlacements.h"
 #include "game/core/GameManager.h"
@@ -54,6 +56,38 @@ void StageManager::Start() {
   ChangeCharacters(SaveData::GetString("CurrentCharacter", ""));
   if (auto* lm = LevelManager::Instance(); lm && lm->CurrentLevel() == 1)
     if (auto* ads = GetWorld().Get<AdPlacements>()) ads->ShowBanner();
+  // What must run wherever the player is: the player, the camera rig, this coordinator, the look.
+  if (mb::Scene* scene = GetGameObject().GetScene())
+    for (const char* root : {"Player", "CameraRig", "Stage", "Look"})
+      if (mb::GameObject* g = scene->Find(root)) g->SetAlwaysActive(true);
+  if (player) player->SetAlwaysActive(true);
+  GetGameObject().SetAlwaysActive(true);
+  FollowActivity();
+}
+
+void StageManager::LateUpdate() { FollowActivity(); }
+
+void StageManager::OnDestroy() {
+  GetWorld().ClearActivityRegion();
+  Singleton<StageManager>::OnDestroy();
+}
+
+void StageManager::FollowActivity() {
+  if (!player) return;
+  mb::World& world = GetWorld();
+  float lo = player->GetTransform().Position().x, hi = lo;
+  if (const mb::Camera* cam = mb::Camera::Main(world)) {
+    const mb::RenderSettings* look = world.Get<mb::RenderSettings>();
+    const float far = look && look->fogEnabled ? std::min(cam->farClip, look->fogEnd) : cam->farClip;
+    const mb::Vec2 screen = world.App().screenSize;
+    for (float distance : {cam->nearClip, far})
+      for (mb::Vec2 corner : {mb::Vec2{0, 0}, mb::Vec2{screen.x, 0}, mb::Vec2{0, screen.y}, screen}) {
+        const float x = cam->ScreenToWorldPoint(corner, distance, screen).x;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+  }
+  world.SetActivityRegion(GetGameObject().GetScene(), lo - kActiveMargin, hi + kActiveMargin);
 }
 
 void StageManager::StartGame() {

@@ -47,10 +47,18 @@ class StageManager final : public Singleton<StageManager> {
   void ChangeCharacters(const std::string& id);
 
   void Start() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+  // Activity by distance: the level's objects farther along the course than the main camera can
+  // show (cut at the fog's end), plus this margin on each side, sleep until it comes near them.
+  static constexpr float kActiveMargin = 12;
 
  private:
   void ShowPlayerSize();
   void DestroyPlayerSize();
+  // Sets the world's activity region to what the main camera can show of the course, and the player.
+  void FollowActivity();
 
   mb::Ref<mb::GameObject> _goalTransform;  // scene-set
   mb::Ref<StagePlayer> _playerController;

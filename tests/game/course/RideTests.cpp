@@ -157,6 +157,10 @@ TEST_F(RideStep, TheBlobStopsAtTheSignTheStepCarriesItAJumpFreesItAndTheStepRetu
   EXPECT_EQ(player->GetTransform().Parent(), nullptr) << "walking again, detached";
   EXPECT_GT(player->CurrentSpeed(), 0);
   StepSeconds(4);
+  // The blob is far ahead by now, so the step behind it sleeps (activity by distance); woken, it
+  // stands where its return took it.
+  World().ClearActivityRegion();
+  Step();
   EXPECT_NEAR(step->GetTransform().Position().x, 30, 1e-3) << "the step returned to its start";
   EXPECT_GT(PlayerX(), 35 + carried + 5) << "the blob walked on";
 }

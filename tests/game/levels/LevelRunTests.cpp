@@ -175,3 +175,33 @@ TEST(LevelRun, TheSizeUpgradeOnTheHomeScreenGrowsTheBlobAtOnceAndReframesTheHome
 }
 
 }  // namespace
+
+namespace {
+
+// A level sets the world's activity region from its camera: the far end of the course sleeps at the
+// start, while the player, the camera rig and the coordinator never do, and the far objects are
+// awake by the time the blob reaches them (the run still ends at the goal).
+TEST(LevelRun, TheFarCourseSleepsUntilTheBlobComesNearAndThePlayerNeverSleeps) {
+  DataDir dir;
+  BotSession game(MB_BUILD_DIR "/assets", dir.Str());
+  ASSERT_TRUE(game.BootToMenu());
+  auto* stage = mallowby::StageManager::Instance();
+  ASSERT_NE(stage, nullptr);
+  mb::World& world = game.World();
+  for (int i = 0; i < 30; ++i) game.Step(false);
+  EXPECT_TRUE(world.HasActivityRegion());
+  EXPECT_GT(world.SleepingCount(), 0u) << "the course beyond the camera's view sleeps";
+  mb::Scene* level = stage->GetGameObject().GetScene();
+  mb::GameObject* goal = level->Find("Goal");
+  ASSERT_NE(goal, nullptr);
+  EXPECT_TRUE(goal->IsAsleep()) << "the goal area is far from the start";
+  const RunResult r = game.Play(60);
+  EXPECT_EQ(mbbot::ResultName(r.result), std::string("Success"));
+  for (const char* always : {"Player", "CameraRig", "Stage"}) {
+    mb::GameObject* g = level->Find(always);
+    ASSERT_NE(g, nullptr) << always;
+    EXPECT_FALSE(g->IsAsleep()) << always;
+  }
+}
+
+}  // namespace
