@@ -91,17 +91,23 @@ struct TestAdClient::Shared {
                                             std::chrono::duration<double>(queue.begin()->first.first)));
         continue;
       }
-      auto first = queue.begin();
-      std::function<void()> task = std::move(first->second);
-      queue.erase(first);
-      running = true;
-      lock.unlock();
-      task();
-      task = nullptr;  // what the task holds goes on this thread, outside the lock
-      lock.lock();
-      running = false;
+      RunFirstLocked(lock);
     }
     idle.notify_all();
+  }
+
+  // Takes the first due task off the queue and runs it outside the lock (what it holds goes with it,
+  // on this thread, outside the lock too).
+  void RunFirstLocked(std::unique_lock<std::mutex>& lock) {
+    auto first = queue.begin();
+    std::function<void()> task = std::move(first->second);
+    queue.erase(first);
+    running = true;
+    lock.unlock();
+    task();
+    task = nullptr;
+    lock.lock();
+    running = false;
   }
 
   // Pumped: raises what is due, here. A task that pumps again (through AdvanceClock) only moves the
@@ -110,17 +116,7 @@ struct TestAdClient::Shared {
     std::unique_lock<std::mutex> lock(mutex);
     if (pumping) return;
     pumping = true;
-    while (!stopped && DueLocked()) {
-      auto first = queue.begin();
-      std::function<void()> task = std::move(first->second);
-      queue.erase(first);
-      running = true;
-      lock.unlock();
-      task();
-      task = nullptr;
-      lock.lock();
-      running = false;
-    }
+    while (!stopped && DueLocked()) RunFirstLocked(lock);
     pumping = false;
   }
 
