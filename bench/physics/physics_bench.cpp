@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <set>
 #include <utility>
@@ -299,6 +300,23 @@ void BM_Box2DSplitTreesOverlaps(benchmark::State& state) {
 }
 BENCHMARK(BM_Box2DSplitTreesOverlaps)->ArgName("field")->Arg(kStrip)->Arg(kField)->Unit(benchmark::kMicrosecond);
 
+// How far apart two volumes are at `frame` along the axis that parts them most (negative: they overlap).
+float Gap(const Course& c, int frame, int a, int b) {
+  auto center = [&](int i) {
+    const auto& movers = c.movers;
+    auto it = std::find(movers.begin(), movers.end(), i);
+    return it == movers.end() ? c.centers[static_cast<size_t>(i)]
+                              : c.paths[static_cast<size_t>(frame % kCycle)][static_cast<size_t>(it - movers.begin())];
+  };
+  float gap = -1e30f;
+  for (int k = 0; k < 3; ++k) {
+    float d = std::fabs(center(a)[k] - center(b)[k]) -
+              0.5f * (c.sizes[static_cast<size_t>(a)][k] + c.sizes[static_cast<size_t>(b)][k]);
+    gap = std::max(gap, d);
+  }
+  return gap;
+}
+
 // Not timed: every side replays the same frames and must agree on every overlapping pair.
 void BM_SamePairsOnEverySide(benchmark::State& state) {
   const Course& c = TheCourse(static_cast<Layout>(state.range(0)));
@@ -314,7 +332,14 @@ void BM_SamePairsOnEverySide(benchmark::State& state) {
       PairSet a = ours.Pairs(), b = box2d.Pairs();
       PairSet d = box2d.staticPairs;  // the still pairs are the same volumes on both Box2D sides
       for (auto [x, y] : split.moverPairs) d.insert(Ordered(x, y));
-      if (a != b || a != d) {
+      // Ours counts boxes a contact skin apart as touching (faces laid flush stay in contact); Box2D's
+      // test is exact, so a pair only we find is fine when its gap is within the skin.
+      std::vector<std::pair<int, int>> onlyOurs, onlyTheirs;
+      std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyOurs));
+      std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyTheirs));
+      bool agree = onlyTheirs.empty() && b == d;
+      for (auto [x, y] : onlyOurs) agree = agree && Gap(c, frame, x, y) <= mb::PhysicsWorld::kContactSkin;
+      if (!agree) {
         state.SkipWithError("the sides found different pairs");
         return;
       }

@@ -7,6 +7,12 @@
 // entry is re-sorted by insertion (a few swaps); unmoved entries are never touched. Removed entries
 // stay as tombstones until Prepare() compacts their tier, so that removals made inside callbacks never
 // shift the arrays under a running query.
+//
+// A course is long along x, and there one array per tier is all it takes. When a crowded tier spreads
+// about as far along y or z as along x (a 2-D field), most of an x window lies beside the query, so
+// Prepare() cuts that tier into bands along the wider of y and z by min of that axis, each band an
+// array sorted by min.x, and a query walks only the bands its box (grown by the tier's tallest entry)
+// reaches. A tier of one band behaves exactly as the single array did.
 #pragma once
 
 #include <algorithm>
@@ -29,30 +35,40 @@ class Broadphase {
   void SetLayerBit(uint32_t id, uint32_t layerBit);
   void Erase(uint32_t id);
   bool Contains(uint32_t id) const { return id < _where.size() && _where[id].tier != kNoTier; }
-  const Bounds& GetBounds(uint32_t id) const { return _tiers[_where[id].tier].entries[_where[id].index].bounds; }
+  const Bounds& GetBounds(uint32_t id) const { return At(_where[id]).bounds; }
   size_t Count() const { return _count; }
+  // Bands of tier `tier` (1 unless Prepare() banded it); for tests and tuning.
+  size_t BandCount(int tier) const { return _tiers[static_cast<size_t>(tier)].bands.size(); }
 
-  // Compacts tombstones and sorts entries inserted since the last call. Queries and moves sort on
-  // their own when they must; the physics world calls this once per frame to reclaim tombstones.
+  // Compacts tombstones, sorts entries inserted since the last call and bands or unbands tiers whose
+  // membership changed. Queries and moves sort on their own when they must; the physics world calls
+  // this once per frame to reclaim tombstones.
   void Prepare();
 
   // Calls visit(id, bounds) for every entry whose bounds intersect `box` and whose layer bit is in
-  // `layerMask`, tier by tier in ascending min.x. `visit` must not insert, move or erase entries.
+  // `layerMask`, tier by tier (band by band along the banding axis) in ascending min.x. `visit` must
+  // not insert, move or erase entries.
   template <class Visit>
   void Query(const Bounds& box, uint32_t layerMask, Visit&& visit) {
     if (_unsorted) SortPending();
     for (const Tier& tier : _tiers) {
-      if (tier.entries.empty()) continue;
-      const Entry* begin = tier.entries.data();
-      const Entry* end = begin + tier.entries.size();
-      const float from = box.min.x - tier.reach;
-      const Entry* e = std::partition_point(begin, end, [from](const Entry& x) { return x.bounds.min.x < from; });
-      Scan(e, end, box, layerMask, visit);
+      if (!tier.live) continue;
+      uint32_t first = 0, last = 0;
+      BandRange(tier, box, first, last);
+      for (uint32_t b = first; b <= last; ++b) {
+        const Band& band = tier.bands[b];
+        if (band.entries.empty()) continue;
+        const Entry* begin = band.entries.data();
+        const Entry* end = begin + band.entries.size();
+        const float from = box.min.x - band.reach;
+        const Entry* e = std::partition_point(begin, end, [from](const Entry& x) { return x.bounds.min.x < from; });
+        Scan(e, end, box, layerMask, visit);
+      }
     }
   }
 
   // The same for the current bounds of entry `id` grown by `margin` on every side; the entry itself
-  // is reported too. Its own tier is walked from where the entry sits instead of being searched: the
+  // is reported too. Its own band is walked from where the entry sits instead of being searched: the
   // common case of a moved volume.
   template <class Visit>
   void QueryAround(uint32_t id, uint32_t layerMask, float margin, Visit&& visit) {
@@ -62,18 +78,24 @@ class Broadphase {
     const Bounds box{GetBounds(id).min - grow, GetBounds(id).max + grow};
     for (size_t t = 0; t < _tiers.size(); ++t) {
       const Tier& tier = _tiers[t];
-      if (tier.entries.empty()) continue;
-      const Entry* begin = tier.entries.data();
-      const Entry* end = begin + tier.entries.size();
-      const float from = box.min.x - tier.reach;
-      const Entry* e;
-      if (t == place.tier) {
-        e = begin + place.index;
-        while (e != begin && (e - 1)->bounds.min.x >= from) --e;
-      } else {
-        e = std::partition_point(begin, end, [from](const Entry& x) { return x.bounds.min.x < from; });
+      if (!tier.live) continue;
+      uint32_t first = 0, last = 0;
+      BandRange(tier, box, first, last);
+      for (uint32_t b = first; b <= last; ++b) {
+        const Band& band = tier.bands[b];
+        if (band.entries.empty()) continue;
+        const Entry* begin = band.entries.data();
+        const Entry* end = begin + band.entries.size();
+        const float from = box.min.x - band.reach;
+        const Entry* e;
+        if (t == place.tier && b == place.band) {
+          e = begin + place.index;
+          while (e != begin && (e - 1)->bounds.min.x >= from) --e;
+        } else {
+          e = std::partition_point(begin, end, [from](const Entry& x) { return x.bounds.min.x < from; });
+        }
+        Scan(e, end, box, layerMask, visit);
       }
-      Scan(e, end, box, layerMask, visit);
     }
   }
 
@@ -85,16 +107,43 @@ class Broadphase {
     uint32_t id;
     uint32_t layerBit;
   };
-  struct Tier {
+  struct Band {
     std::vector<Entry> entries;
     float reach = 0;        // no entry is wider along x (grows; exact again after compaction)
     uint32_t dead = 0;      // tombstones
     uint32_t appended = 0;  // unsorted entries at the end
   };
+  struct Tier {
+    std::vector<Band> bands = std::vector<Band>(1);
+    int axis = 1;      // the banding axis (y or z) while there is more than one band
+    float origin = 0;  // band b holds min[axis] from origin + b * width (the ends hold the rest)
+    float invWidth = 0;
+    float reachAxis = 0;  // no entry is taller along the banding axis (grows; exact after a rebuild)
+    uint32_t live = 0;
+    bool changed = false;  // members came or went since the banding was last looked at
+    Vec3 low{}, high{};    // of the members' min corners since the last rebuild (grows)
+  };
   struct Place {
     uint8_t tier = kNoTier;
+    uint32_t band = 0;
     uint32_t index = 0;
   };
+
+  const Entry& At(const Place& p) const { return _tiers[p.tier].bands[p.band].entries[p.index]; }
+  Entry& At(const Place& p) { return _tiers[p.tier].bands[p.band].entries[p.index]; }
+  static uint32_t BandOf(const Tier& tier, float v) {
+    const float f = (v - tier.origin) * tier.invWidth;
+    const float top = static_cast<float>(tier.bands.size() - 1);
+    return static_cast<uint32_t>(f > 0 ? (f < top ? f : top) : 0.0f);
+  }
+  static void BandRange(const Tier& tier, const Bounds& box, uint32_t& first, uint32_t& last) {
+    if (tier.bands.size() == 1) {
+      first = last = 0;
+      return;
+    }
+    first = BandOf(tier, box.min[tier.axis] - tier.reachAxis);
+    last = BandOf(tier, box.max[tier.axis]);
+  }
 
   template <class Visit>
   static void Scan(const Entry* e, const Entry* end, const Bounds& box, uint32_t layerMask, Visit& visit) {
@@ -109,12 +158,15 @@ class Broadphase {
   static int TierOf(const Bounds& b);
   void Append(uint32_t id, const Bounds& bounds, uint32_t layerBit, int tier);
   // Restores the order around one entry; `leftOnly` while the entries after it are not yet sorted.
-  void Bubble(Tier& tier, uint8_t tierIndex, uint32_t index, bool leftOnly);
+  void Bubble(Band& band, Place place, bool leftOnly);
   void SortPending();
-  void Reindex(Tier& tier, uint8_t tierIndex);
+  void Reindex(Band& band, uint8_t tierIndex, uint32_t bandIndex);
+  // Bands or unbands `tier` when its spread and crowd call for another cut than the current one.
+  void Rebanding(uint8_t tierIndex);
 
   std::array<Tier, kTierCount> _tiers;
   std::vector<Place> _where;  // by id
+  std::vector<Entry> _scratch;
   size_t _count = 0;
   bool _unsorted = false;
 };

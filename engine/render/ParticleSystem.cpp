@@ -223,6 +223,39 @@ void ParticleSystem::Update() {
   if (_playing) AdvanceEmission(dt, CurrentEmitter());
 }
 
+void ParticleSystem::OnActivityResumed(double scaledSeconds, double /*unscaledSeconds*/) {
+  auto missed = static_cast<float>(scaledSeconds);
+  if (!(missed > 0) || (!_playing && _particles.empty())) return;
+  const float lifetime = std::max(startLifetime.min, startLifetime.max);
+  if (missed > lifetime) {
+    // Whatever lived when it fell asleep, or was born before the last lifetime, is dead by now.
+    _particles.clear();
+    _motion.clear();
+    SkipEmission(missed - lifetime);
+    missed = lifetime;
+  }
+  constexpr float kCatchUpStep = 1.0f / 30;
+  const Emitter emitter = CurrentEmitter();
+  while (missed > 0 && (_playing || !_particles.empty())) {
+    const float dt = std::min(kCatchUpStep, missed);
+    Simulate(dt);
+    if (_playing) AdvanceEmission(dt, emitter);
+    missed -= dt;
+  }
+}
+
+void ParticleSystem::SkipEmission(float dt) {
+  if (!_playing || !(duration > 0)) return;
+  if (looping) {
+    _time = std::fmod(_time + dt, duration);
+  } else if (_time + dt >= duration) {
+    _time = duration;
+    _playing = false;
+  } else {
+    _time += dt;
+  }
+}
+
 void ParticleSystem::Simulate(float dt) {
   if (_particles.empty()) return;  // idle systems (most of a course's) cost nothing
   const bool world = WorldSpace();

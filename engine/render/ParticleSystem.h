@@ -120,6 +120,11 @@ class ParticleSystem : public Component {
   void Awake() override;
   void OnEnable() override;
   void Update() override;
+  // Back from sleeping outside the world's activity region: the system is brought to where it would
+  // be had it run all along. Only the last lifetime of the missed time can leave particles alive, so
+  // the time before it only moves the cycle on (bursts and rate of then are long dead) and the rest
+  // is simulated in steps of a thirtieth of a second, emitting as it would have.
+  void OnActivityResumed(double scaledSeconds, double unscaledSeconds) override;
 
  private:
   // Per-particle motion state, parallel to _particles (same index, removed together).
@@ -148,6 +153,8 @@ class ParticleSystem : public Component {
   Emitter CurrentEmitter() const;
   void Simulate(float dt);
   void AdvanceEmission(float dt, const Emitter& emitter);
+  // Moves the cycle on by `dt` without emitting; a non-looping cycle that ends stops playing.
+  void SkipEmission(float dt);
   void EmitBatch(int count, const Emitter& emitter);
 
   std::vector<Particle> _particles;

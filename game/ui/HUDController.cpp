@@ -62,6 +62,7 @@ void Place(mb::RectTransform& label, const mb::Camera& cam, mb::Vec3 world, mb::
 }  // namespace
 
 void HUDController::Start() {
+  _flying.reserve(16);  // coins flying at once: a handful
   auto* pm = PlayManager::Instance();
   if (!pm) {
     mb::Log::Error("[HUDController] No PlayManager: the player's label keeps its first text");
@@ -152,6 +153,9 @@ void HUDController::AddGotCoin() {
   mb::GameObject* copy = GetWorld().Instantiate(_preGotCoin, &wrapper->GetTransform());
   UIIconCoinConroller* icon = copy ? copy->GetComponent<UIIconCoinConroller>() : nullptr;
   if (copy && !icon) mb::Log::Error("[HUDController] The coin icon template has no UIIconCoinConroller");
+  // Awake has run (the icon knows its rectangle and the counter); until it flies it is switched off,
+  // so a course of many coins keeps as many idle objects out of every frame's UI walk.
+  if (icon) copy->SetActive(false);
   _coinHUDs.emplace_back(icon);
 }
 
@@ -159,8 +163,25 @@ void HUDController::AddGotCoin() {
 // one (created while no router was there) gets its icon now rather than flying none.
 void HUDController::ShowGotCoin(mb::Vec3 targetPos) {
   if (static_cast<size_t>(_coinCounter) >= _coinHUDs.size()) AddGotCoin();
-  if (UIIconCoinConroller* icon = _coinHUDs[static_cast<size_t>(_coinCounter)].Get()) icon->ShowIconCoin(targetPos);
+  if (UIIconCoinConroller* icon = _coinHUDs[static_cast<size_t>(_coinCounter)].Get()) {
+    icon->GetGameObject().SetActive(true);
+    icon->ShowIconCoin(targetPos);
+    if (icon->IsFlying())
+      _flying.emplace_back(icon);
+    else
+      icon->GetGameObject().SetActive(false);
+  }
   ++_coinCounter;
+}
+
+void HUDController::SwitchOffLandedIcons() {
+  for (size_t i = _flying.size(); i-- > 0;) {
+    UIIconCoinConroller* icon = _flying[i].Get();
+    if (icon && icon->IsFlying()) continue;
+    if (icon) icon->GetGameObject().SetActive(false);
+    _flying[i] = _flying.back();
+    _flying.pop_back();
+  }
 }
 
 const UIIconCoinConroller* HUDController::CoinIcon(size_t i) const {
@@ -178,6 +199,7 @@ mb::GameObject* HUDController::PlayerLabel() const {
 }
 
 void HUDController::LateUpdate() {
+  if (!_flying.empty()) SwitchOffLandedIcons();
   if (_sizeHUDs.empty() && !_playerSize) return;
   mb::World& world = GetWorld();
   // The camera's brain places the camera in its own LateUpdate, which may come after this one: it

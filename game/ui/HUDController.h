@@ -2,7 +2,8 @@
 // ("+1.5" for a friend, "-2" for an enemy) and above the player (its size), placed every frame after
 // everything moved, shown only in isNum mode (the callers check it); and the pool of coin icons that
 // fly from a picked-up coin to the coin counter. The pool only grows: every coin adds its icon when
-// it is created, used icons stay in it, and the count of icons flown is never reset.
+// it is created, used icons stay in it, and the count of icons flown is never reset. An icon's object
+// is active only while it flies (from its pickup to the LateUpdate after it landed).
 #pragma once
 
 #include <vector>
@@ -52,6 +53,8 @@ class HUDController final : public UIController {
 
  private:
   mb::RectTransform* CreateLabel(const char* text);
+  // Icons whose flight ended go inactive again.
+  void SwitchOffLandedIcons();
 
   // Scene-set: the label template (a label whose first child carries a second label with the same
   // text), the coin icon template, and the parent of the coin icons.
@@ -66,6 +69,7 @@ class HUDController final : public UIController {
   std::vector<mb::Ref<mb::GameObject>> _targetTransforms;
   float _currentSize = 1;
   std::vector<mb::Ref<UIIconCoinConroller>> _coinHUDs;
+  std::vector<mb::Ref<UIIconCoinConroller>> _flying;  // active icons, in no order
   int _coinCounter = 0;
 };
 

@@ -75,6 +75,91 @@ TEST(Broadphase, QueriesMatchBruteForceWhileEntriesMoveChangeTierAndGoAway) {
   EXPECT_EQ(bp.Count(), count);
 }
 
+// A crowd spread as deep along y or z as along x is cut into bands; a course along x never is. Either
+// way every query finds what brute force finds while entries drift across bands, jump, grow tall, go
+// away and come back, and the band cut follows the crowd.
+TEST(Broadphase, BandedFieldsAndUnbandedStripsMatchBruteForce) {
+  struct Case {
+    const char* name;
+    mb::Vec3 spread;  // of the min corners
+    bool banded;
+  };
+  const Case cases[] = {
+      {"field in x and y", {400, 400, 1}, true},
+      {"field in x and z", {400, 2, 400}, true},
+      {"strip along x", {4000, 10, 4}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    constexpr uint32_t kCount = 1500;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0, 1);
+    auto randomBox = [&] {
+      mb::Vec3 min{c.spread.x * unit(rng), c.spread.y * unit(rng), c.spread.z * unit(rng)};
+      mb::Vec3 size{0.2f + 3 * unit(rng), 0.2f + 3 * unit(rng), 0.2f + 3 * unit(rng)};
+      if (unit(rng) < 0.02f) size.y = size.z = 150;  // a few tall ones: bands reach further
+      return mb::Bounds{min, min + size};
+    };
+    mb::Broadphase bp;
+    std::vector<mb::Bounds> truth(kCount);
+    std::vector<bool> present(kCount, true);
+    for (uint32_t i = 0; i < kCount; ++i) {
+      truth[i] = randomBox();
+      bp.Insert(i, truth[i], 1);
+    }
+    bp.Prepare();
+    EXPECT_EQ(bp.BandCount(0) > 1, c.banded);
+    std::uniform_int_distribution<uint32_t> pick(0, kCount - 1);
+    for (int round = 0; round < 30; ++round) {
+      for (int k = 0; k < 200; ++k) {
+        uint32_t i = pick(rng);
+        if (!present[i]) {
+          truth[i] = randomBox();
+          bp.Insert(i, truth[i], 1);
+          present[i] = true;
+        } else if (k % 25 == 0) {
+          bp.Erase(i);
+          present[i] = false;
+        } else if (k % 9 == 0) {
+          truth[i] = randomBox();
+          bp.Move(i, truth[i]);
+        } else {
+          const mb::Vec3 d{8 * unit(rng) - 4, 8 * unit(rng) - 4, 8 * unit(rng) - 4};  // across bands
+          truth[i] = {truth[i].min + d, truth[i].max + d};
+          bp.Move(i, truth[i]);
+        }
+      }
+      if (round == 10)  // the crowd moves out to twice the field: the cut is made again
+        for (uint32_t i = 0; i < kCount; ++i)
+          if (present[i]) {
+            const mb::Vec3 d = truth[i].min;
+            truth[i] = {truth[i].min + d, truth[i].max + d};
+            bp.Move(i, truth[i]);
+          }
+      bp.Prepare();
+      for (int q = 0; q < 30; ++q) {
+        const uint32_t around = pick(rng);
+        const bool useAround = q % 2 && present[around];
+        mb::Bounds box = useAround ? truth[around] : randomBox();
+        if (useAround) box = {box.min - mb::Vec3{0.5f, 0.5f, 0.5f}, box.max + mb::Vec3{0.5f, 0.5f, 0.5f}};
+        std::set<uint32_t> expected, got;
+        for (uint32_t i = 0; i < kCount; ++i)
+          if (present[i] && truth[i].Intersects(box)) expected.insert(i);
+        auto visit = [&](uint32_t id, const mb::Bounds& b) {
+          EXPECT_TRUE(got.insert(id).second) << "reported twice";
+          EXPECT_EQ(b, truth[id]);
+        };
+        if (useAround)
+          bp.QueryAround(around, ~0u, 0.5f, visit);
+        else
+          bp.Query(box, ~0u, visit);
+        ASSERT_EQ(got, expected) << "round " << round << (useAround ? " around" : "");
+      }
+    }
+    EXPECT_EQ(bp.BandCount(0) > 1, c.banded);
+  }
+}
+
 TEST(ContactBookkeeping, ContactsMatchBruteForceOverRandomMotion) {
   std::mt19937 rng(11);
   mb::World world;
