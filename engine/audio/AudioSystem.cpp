@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/audio/RecordingAudioDevice.h"
 #include "engine/core/Log.h"
@@ -21,6 +24,7 @@ AudioSystem::AudioSystem(World& world, std::unique_ptr<AudioDevice> device)
   _device->Tick(world.GetTime().frameCount, world.GetTime().unscaledTime);
   _stageCallback = world.AddStageCallback(FrameStage::Input, [this] { BeginFrame(); });
   world.Provide<AudioSystem>(this);
+  PreloadClips();
 }
 
 AudioSystem::~AudioSystem() {
@@ -42,6 +46,28 @@ const AudioClipPtr& AudioSystem::Clip(const std::string& name) {
   if (it == _clips.end())
     it = _clips.emplace(name, AudioClip::LoadWav(_soundDirectory + "/" + name + ".wav", name)).first;
   return it->second;
+}
+
+bool AudioSystem::LoadClipFromMemory(const std::string& name, const uint8_t* data, size_t size) {
+  auto clip = std::make_shared<AudioClip>();
+  std::string error;
+  const bool ok = AudioClip::ParseWav(data, size, name, *clip, error);
+  if (!ok) {
+    Log::Warning("[Audio] Sound \"" + name + "\" held in memory is not usable: " + error);
+    clip = std::make_shared<AudioClip>(name, 0, 0, std::vector<int16_t>{});
+  }
+  _clips.insert_or_assign(name, AudioClipPtr(std::move(clip)));
+  return ok;
+}
+
+void AudioSystem::PreloadClips() {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(_soundDirectory, ec)) {
+    if (entry.path().extension() == ".wav" && entry.is_regular_file(ec)) names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());  // the same order (and the same log) on every file system
+  for (const std::string& name : names) (void)Clip(name);
 }
 
 void AudioSystem::SetMasterVolume(float volume) {

@@ -33,6 +33,14 @@ class AudioSystem {
   // <sound directory>/<name>.wav, read once and kept for the life of the system. A missing or bad
   // file is reported once and gives an empty clip, which plays as silence.
   const AudioClipPtr& Clip(const std::string& name);
+  // Loads every clip of the sound directory into the cache (done when the system is made, so a
+  // sound first played in the middle of a run reads no file and allocates nothing). Clips already
+  // cached are kept.
+  void PreloadClips();
+  // Puts a clip parsed from a WAV image in memory into the cache under `name`, replacing what it held,
+  // so Clip(name) reads no file (the browser build renders its sounds at start). A bad image is
+  // reported once and gives an empty clip; false then.
+  bool LoadClipFromMemory(const std::string& name, const uint8_t* data, size_t size);
   // Defaults to <asset directory>/sounds.
   void SetSoundDirectory(std::string directory) { _soundDirectory = std::move(directory); }
   const std::string& SoundDirectory() const { return _soundDirectory; }

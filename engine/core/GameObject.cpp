@@ -1,5 +1,8 @@
 #include "engine/core/GameObject.h"
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/Scene.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/World.h"
@@ -69,10 +72,40 @@ void CollectChanges(GameObject& g, bool parentActive, std::vector<GameObject*>& 
   if (now != g.ActiveInHierarchy()) changed.push_back(&g);
   for (Transform* c : g.GetTransform().Children()) CollectChanges(c->GetGameObject(), now, changed);
 }
+
+// The lists of changed objects, one per nesting level (a hook that switches objects in turn), kept
+// from call to call: switching a hierarchy on or off in play allocates nothing once they have grown.
+class ChangeLists {
+ public:
+  std::vector<GameObject*>& Enter() {
+    if (_depth == _lists.size()) {
+      _lists.push_back(std::make_unique<std::vector<GameObject*>>());
+      _lists.back()->reserve(64);
+    }
+    std::vector<GameObject*>& list = *_lists[_depth++];
+    list.clear();
+    return list;
+  }
+  void Leave() { --_depth; }
+
+ private:
+  std::vector<std::unique_ptr<std::vector<GameObject*>>> _lists;
+  size_t _depth = 0;
+};
+
+ChangeLists& Changes() {
+  static ChangeLists lists;  // main thread only, like the hierarchy
+  return lists;
+}
 }  // namespace
 
 void GameObject::UpdateActiveInHierarchy(bool parentActive) {
-  std::vector<GameObject*> changed;
+  ChangeLists& lists = Changes();
+  std::vector<GameObject*>& changed = lists.Enter();
+  struct Scope {
+    ChangeLists& lists;
+    ~Scope() { lists.Leave(); }
+  } scope{lists};
   CollectChanges(*this, parentActive, changed);
   if (changed.empty()) return;
   for (GameObject* g : changed) g->_activeInHierarchy = !g->_activeInHierarchy;

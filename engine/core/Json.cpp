@@ -63,15 +63,14 @@ bool JsonView::NumbersInto(double* out, size_t n) const {
 
 JsonView JsonView::At(size_t index) const {
   if (!IsArray() || index >= J(_value)->size()) return {};
-  return JsonView(&(*J(_value))[index], _path + "/" + std::to_string(index));
+  return Child(&(*J(_value))[index], index);
 }
 
 JsonView JsonView::Get(std::string_view key) const {
   if (!IsObject()) return {};
   const auto& j = *J(_value);
   auto it = j.find(key);
-  if (it == j.end()) return JsonView(nullptr, _path + "/" + Escape(key));
-  return JsonView(&*it, _path + "/" + Escape(key));
+  return Child(it == j.end() ? nullptr : &*it, key);
 }
 
 std::string JsonView::KeyAt(size_t index) const {
@@ -83,7 +82,27 @@ std::string JsonView::KeyAt(size_t index) const {
 JsonView JsonView::ValueAt(size_t index) const {
   auto it = J(_value)->begin();
   std::advance(it, static_cast<long>(index));
-  return JsonView(&*it, _path + "/" + Escape(it.key()));
+  return Child(&*it, std::string_view(it.key()));
+}
+
+JsonView JsonView::Child(const void* value, std::string_view key) const {
+  if (!_tracked) {
+    JsonView v;
+    v._value = value;
+    v._tracked = false;
+    return v;
+  }
+  return JsonView(value, _path + "/" + Escape(key));
+}
+
+JsonView JsonView::Child(const void* value, size_t index) const {
+  if (!_tracked) {
+    JsonView v;
+    v._value = value;
+    v._tracked = false;
+    return v;
+  }
+  return JsonView(value, _path + "/" + std::to_string(index));
 }
 
 std::string JsonView::Dump() const { return _value ? J(_value)->dump() : "null"; }

@@ -38,15 +38,28 @@ class JsonView {
   void ForEachMember(Fn&& fn) const {
     for (size_t i = 0, n = Size(); i < n; ++i) fn(KeyAt(i), ValueAt(i));
   }
+  // Empty for an untracked view.
   const std::string& Path() const { return _path; }
+  // The same value without a path, and so are the views taken from it: reading through it builds no
+  // path text. For readers whose errors are reported again by a tracked read (a prefab template's
+  // replay: a refusal there falls back to the JSON loader, which names the path).
+  JsonView Untracked() const {
+    JsonView v;
+    v._value = _value;
+    v._tracked = false;
+    return v;
+  }
   const void* Raw() const { return _value; }
   std::string Dump() const;
 
  private:
   std::string KeyAt(size_t index) const;
   JsonView ValueAt(size_t index) const;
+  JsonView Child(const void* value, std::string_view key) const;
+  JsonView Child(const void* value, size_t index) const;
   const void* _value = nullptr;
   std::string _path;
+  bool _tracked = true;
 };
 
 }  // namespace mb

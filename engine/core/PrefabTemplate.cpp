@@ -272,7 +272,7 @@ class TemplateCompiler {
         op.type = info;
         op.integer = field;
         op.scopeRoot = scope;  // the scope's index until CompileRoot knows its root
-        op.value = v;
+        op.value = v.Untracked();  // replayed without paths: a refusal falls back to the JSON loader
       });
       if (!ok) return Fail();
       if (JsonView en = c.Get("enabled"); en.Exists()) {

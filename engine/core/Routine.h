@@ -13,9 +13,11 @@
 // StopAllRoutines. Its frame is destroyed then, so locals are released.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <new>
 #include <utility>
 
 #include "engine/core/Coroutine.h"
@@ -30,10 +32,61 @@ struct RoutineWait {
   std::function<bool()> condition;    // for Until
 };
 
+namespace detail {
+// Coroutine frames come from free lists by size (in steps of 64 bytes, up to 2 KiB), kept per thread:
+// a routine started in play reuses the frame of one that ended before, so starting it allocates
+// nothing once a routine of its size has run.
+class RoutineFrames {
+ public:
+  static void* Take(std::size_t size) {
+    const std::size_t c = Class(size);
+    if (c >= kClasses) return ::operator new(size);
+    Lists& lists = Mine();
+    if (Block* b = lists.free[c]) {
+      lists.free[c] = b->next;
+      return b;
+    }
+    return ::operator new((c + 1) * kStep);
+  }
+  static void Give(void* p, std::size_t size) noexcept {
+    const std::size_t c = Class(size);
+    if (c >= kClasses) {
+      ::operator delete(p);
+      return;
+    }
+    Lists& lists = Mine();
+    auto* b = static_cast<Block*>(p);
+    b->next = lists.free[c];
+    lists.free[c] = b;
+  }
+
+ private:
+  static constexpr std::size_t kStep = 64;
+  static constexpr std::size_t kClasses = 32;
+  struct Block {
+    Block* next;
+  };
+  struct Lists {
+    Block* free[kClasses] = {};
+    ~Lists() {
+      for (Block*& head : free)
+        while (head) ::operator delete(std::exchange(head, head->next));
+    }
+  };
+  static std::size_t Class(std::size_t size) { return size == 0 ? 0 : (size - 1) / kStep; }
+  static Lists& Mine() {
+    static thread_local Lists lists;
+    return lists;
+  }
+};
+}  // namespace detail
+
 class Routine {
  public:
   struct promise_type {
     RoutineWait wait;
+    static void* operator new(std::size_t size) { return detail::RoutineFrames::Take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::RoutineFrames::Give(p, size); }
     Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
     co::suspend_always initial_suspend() noexcept { return {}; }
     co::suspend_always final_suspend() noexcept { return {}; }

@@ -9,6 +9,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrefabTemplate.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Serialization.h"
@@ -61,6 +62,12 @@ World::World(std::string assetDirectory) : _in(std::make_unique<Internals>(*this
   RegisterEngineTypes();
   _app.assetDirectory = std::move(assetDirectory);
   LoadLayerSettings(*this);
+  // Room for a course's awake objects and for the wakes and sleeps of a busy frame, so that objects
+  // coming into view or falling behind in play allocate nothing.
+  _in->tracked.reserve(4096);
+  _in->woken.reserve(512);
+  _in->resumes.reserve(512);
+  _in->pauses.reserve(512);
 }
 
 World::~World() {
@@ -914,6 +921,9 @@ Prefab World::LoadPrefab(const std::string& name) {
     Log::Error(error);
     return {};
   }
+  // A prefab a component asks for is one it spawns: compiled now (it loads with its scene), not at
+  // the first spawn in play.
+  PrefabTemplate::CompileOnce(*this, *asset);
   return Prefab(asset);
 }
 

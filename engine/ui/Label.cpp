@@ -1,5 +1,6 @@
 #include "engine/ui/Label.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #include "engine/camera/Camera.h"
@@ -73,16 +74,28 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 }
 
 // The value of `key=` inside a tag body: quoted or up to the next space.
-std::string Attribute(const std::string& body, const std::string& key) {
-  size_t at = body.find(key + "=");
-  if (at == std::string::npos) return {};
+std::string_view Attribute(std::string_view body, std::string_view key) {
+  size_t at = 0;
+  for (;; ++at) {
+    at = body.find(key, at);
+    if (at == std::string_view::npos) return {};
+    if (at + key.size() < body.size() && body[at + key.size()] == '=') break;
+  }
   size_t v = at + key.size() + 1;
   if (v < body.size() && body[v] == '"') {
     size_t end = body.find('"', v + 1);
-    return end == std::string::npos ? std::string() : body.substr(v + 1, end - v - 1);
+    return end == std::string_view::npos ? std::string_view() : body.substr(v + 1, end - v - 1);
   }
   size_t end = body.find(' ', v);
-  return body.substr(v, end == std::string::npos ? std::string::npos : end - v);
+  return body.substr(v, end == std::string_view::npos ? std::string_view::npos : end - v);
+}
+
+// A short piece of a tag as C text, in a buffer of the caller's (a tag that does not fit is not ours).
+bool CopyShort(std::string_view piece, char (&out)[32]) {
+  if (piece.size() >= sizeof out) return false;
+  piece.copy(out, piece.size());
+  out[piece.size()] = '\0';
+  return true;
 }
 
 }  // namespace
@@ -116,7 +129,20 @@ bool Label::LayoutIsCurrent(const Rect& rect) const {
          _cacheWrap == wrap && _cacheSpacing == lineSpacing;
 }
 
+void Label::SetTextWithNumber(std::string_view prefix, long long n) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, n);
+  const std::string_view number(digits, static_cast<size_t>(r.ptr - digits));
+  if (text.size() == prefix.size() + number.size() && text.starts_with(prefix) && text.ends_with(number)) return;
+  const size_t size = prefix.size() + number.size();
+  if (text.capacity() < size) text.reserve(size + 8);
+  text.assign(prefix);
+  text.append(number);
+}
+
 void Label::RememberLayoutInputs(const Rect& rect) {
+  // Room as the text has it, so that a counter's layouts copy it in place.
+  if (_cacheText.capacity() < text.size()) _cacheText.reserve(text.capacity());
   _cacheText = text;
   _cacheSize = fontSize;
   _cacheRect = rect;
@@ -131,10 +157,12 @@ void Label::ReadItems(Scratch& scratch, const Font& font, const SpriteAtlas& atl
   scratch.colors.clear();
   scratch.sizes.assign(1, fontSize);
   _plain.clear();
+  if (_plain.capacity() < text.size()) _plain.reserve(text.capacity());
   for (size_t i = 0; i < text.size();) {
     if (text[i] == '<') {
       size_t close = text.find('>', i);
-      if (close != std::string::npos && ApplyTag(text.substr(i + 1, close - i - 1), scratch, atlas)) {
+      if (close != std::string::npos &&
+          ApplyTag(std::string_view(text).substr(i + 1, close - i - 1), scratch, atlas)) {
         i = close + 1;
         continue;
       }
@@ -156,9 +184,9 @@ void Label::ReadItems(Scratch& scratch, const Font& font, const SpriteAtlas& atl
   }
 }
 
-bool Label::ApplyTag(const std::string& body, Scratch& scratch, const SpriteAtlas& atlas) {
-  if (body.rfind("sprite", 0) == 0) {
-    std::string name = Attribute(body, "sprite");
+bool Label::ApplyTag(std::string_view body, Scratch& scratch, const SpriteAtlas& atlas) {
+  if (body.starts_with("sprite")) {
+    std::string_view name = Attribute(body, "sprite");
     if (name.empty()) name = Attribute(body, "name");
     const mb::Sprite* s = atlas.Find(name);
     if (!s) return false;
@@ -170,9 +198,10 @@ bool Label::ApplyTag(const std::string& body, Scratch& scratch, const SpriteAtla
     AppendUtf8(_plain, 0xFFFC);
     return true;
   }
-  if (body.rfind("color=", 0) == 0) {
+  if (body.starts_with("color=")) {
     Color c;
-    if (!Color::FromHex(body.substr(6).c_str(), c)) return false;
+    char hex[32];
+    if (!CopyShort(body.substr(6), hex) || !Color::FromHex(hex, c)) return false;
     scratch.colors.push_back(c);
     return true;
   }
@@ -180,10 +209,11 @@ bool Label::ApplyTag(const std::string& body, Scratch& scratch, const SpriteAtla
     if (!scratch.colors.empty()) scratch.colors.pop_back();
     return true;
   }
-  if (body.rfind("size=", 0) == 0) {
-    std::string v = body.substr(5);
+  if (body.starts_with("size=")) {
+    char v[32];
+    if (!CopyShort(body.substr(5), v)) return false;
     char* end = nullptr;
-    float n = std::strtof(v.c_str(), &end);
+    float n = std::strtof(v, &end);
     if (end && *end == '%')
       scratch.sizes.push_back(fontSize * n / 100.0f);
     else if (end && *end == '\0' && n > 0)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -38,6 +39,9 @@ class Label final : public Graphic {
   float lineSpacing = 1;
 
   void SetText(std::string t) { text = std::move(t); }
+  // `prefix` and then `n` in decimal, written into the text's own storage when it differs: a counter's
+  // label allocates nothing once its text has had room for the number (it keeps a few digits spare).
+  void SetTextWithNumber(std::string_view prefix, long long n);
   void Populate(UiMeshBuilder& builder, const Rect& rect, Color finalColor, UiSystem& ui) override;
 
   struct LaidQuad {
@@ -63,7 +67,7 @@ class Label final : public Graphic {
   // The text as glyphs, sprites and newlines with their sizes and colours; also the plain text.
   void ReadItems(Scratch& scratch, const Font& font, const SpriteAtlas& atlas);
   // False for a tag that is not ours (or is malformed): it is then drawn as it stands.
-  bool ApplyTag(const std::string& body, Scratch& scratch, const SpriteAtlas& atlas);
+  bool ApplyTag(std::string_view body, Scratch& scratch, const SpriteAtlas& atlas);
   // Lines of items, broken at spaces when wrapping within `width` (no limit when it is 0).
   void BreakLines(Scratch& scratch, float width) const;
   // Quads for the lines, aligned in the rectangle; also the extent.

@@ -2,6 +2,8 @@
 #include "game/base/LevelData.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -41,20 +43,44 @@ std::string LevelData::ClampToBounds() {
 }
 
 std::string LevelData::ListToJson(const std::vector<LevelData>& list) {
-  nlohmann::ordered_json target = nlohmann::ordered_json::array();
-  for (const LevelData& d : list) {
-    nlohmann::ordered_json r;
-    r["index"] = d.index;
-    r["isCleared"] = d.isCleared;
-    r["star"] = d.star;
-    // Through the stored float text, so that 12.5f is written 12.5 and 0.1f is written 0.1.
-    r["mileage"] = std::strtod(FormatStoredFloat(d.mileage).c_str(), nullptr);
-    r["coin"] = d.coin;
-    target.push_back(std::move(r));
+  std::string out;
+  WriteListJson(list, out);
+  return out;
+}
+
+namespace {
+void AppendInt(std::string& out, long long v) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, r.ptr);
+}
+}  // namespace
+
+void LevelData::WriteListJson(const std::vector<LevelData>& list, std::string& out) {
+  // The compact text the JSON library writes for {"target":[{...}, ...]}, keys in this order.
+  out.assign("{\"target\":[");
+  for (size_t i = 0; i < list.size(); ++i) {
+    const LevelData& d = list[i];
+    out.append(i == 0 ? "{\"index\":" : ",{\"index\":");
+    AppendInt(out, d.index);
+    out.append(d.isCleared ? ",\"isCleared\":true,\"star\":" : ",\"isCleared\":false,\"star\":");
+    AppendInt(out, d.star);
+    out.append(",\"mileage\":");
+    // Through the stored float text, so that 12.5f is written 12.5 and 0.1f is written 0.1; the number
+    // as the JSON library writes a double (shortest round trip, "100.0", "null" when not finite).
+    const double mileage = std::strtod(FormatStoredFloat(d.mileage).c_str(), nullptr);
+    if (std::isfinite(mileage)) {
+      std::array<char, 64> number{};
+      char* end = nlohmann::detail::to_chars(number.data(), number.data() + number.size(), mileage);
+      out.append(number.data(), end);
+    } else {
+      out.append("null");
+    }
+    out.append(",\"coin\":");
+    AppendInt(out, d.coin);
+    out.push_back('}');
   }
-  nlohmann::ordered_json doc;
-  doc["target"] = std::move(target);
-  return doc.dump();
+  out.append("]}");
 }
 
 namespace {

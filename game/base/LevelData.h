@@ -26,6 +26,9 @@ class LevelData {
   std::string ClampToBounds();
 
   static std::string ListToJson(const std::vector<LevelData>& list);
+  // The same text written into `out` (replacing its content and reusing its storage: the end-of-run
+  // save builds it without allocating once the buffer has grown to the size of the list).
+  static void WriteListJson(const std::vector<LevelData>& list, std::string& out);
   // False (and `error`) when the text is not a level list; a field of the wrong type reads as its
   // default, so one damaged value does not lose the other records.
   static bool ListFromJson(const std::string& text, std::vector<LevelData>& out, std::string& error);

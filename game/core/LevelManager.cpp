@@ -49,6 +49,9 @@ void LevelManager::ReadStoredData() {
                        " is out of bounds; read " + changes);
   }
   while (_dataList.size() < _sceneNames.size()) _dataList.emplace_back();
+  // Room for the list's text with every record at its longest, so the end-of-run save builds it in
+  // place.
+  _listJson.reserve(_dataList.size() * 96 + 32);
 }
 
 void LevelManager::Awake() {
@@ -183,7 +186,8 @@ void LevelManager::Save(const LevelData& currentData) {
     return;
   }
   _dataList[static_cast<size_t>(_currentLevel)].Merge(currentData);
-  SaveData::Savedatabase().SetJsonString("LevelDataList", LevelData::ListToJson(_dataList));
+  LevelData::WriteListJson(_dataList, _listJson);
+  SaveData::Savedatabase().AssignJsonString("LevelDataList", _listJson);
   if (auto* coins = GetWorld().Get<CoinLedger>()) SaveData::SetInt("OwnedCoin", coins->Balance());
   SaveData::Save();
 }

@@ -55,6 +55,7 @@ class LevelManager final : public Singleton<LevelManager> {
   int _currentLevel = 0;
   std::vector<std::shared_ptr<mb::SceneOperation>> _loadOperations;
   std::vector<LevelData> _dataList;
+  std::string _listJson;  // the stored list's text, built in place by each save
   bool _isLoading = true;
 };
 

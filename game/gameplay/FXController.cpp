@@ -55,6 +55,13 @@ void FXController::Start() {
   for (mb::ParticleSystem* fx : {_fxCrash.Get(), _fxLand.Get()})
     if (fx) fx->GetTransform().SetParent(parent, true);
   if (!_fxSpin && GetWorld().Assets().HasPrefab(kDefaultSpinEffect)) _fxSpin = GetWorld().LoadPrefab(kDefaultSpinEffect);
+  // The swirl is made with the player, stopped, so that the first spin of a run creates nothing.
+  if (_fxSpin && !_fxSpinSystem.Get())
+    if (mb::GameObject* copy = GetWorld().Instantiate(_fxSpin, &GetTransform())) {
+      _fxSpinSystem = copy->GetComponent<mb::ParticleSystem>();
+      if (mb::ParticleSystem* fx = _fxSpinSystem.Get(); fx && fx->IsPlaying())
+        fx->Stop(mb::ParticleScope::WithChildren, mb::ParticleStop::ClearParticles);
+    }
 }
 
 void FXController::OnDestroy() {

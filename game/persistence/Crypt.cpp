@@ -18,29 +18,33 @@ int Sextet(char c) {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 }  // namespace
 
-std::string Base64Encode(const std::vector<uint8_t>& b) {
-  std::string out;
-  out.reserve((b.size() + 2) / 3 * 4);
+void Base64Append(const uint8_t* b, size_t size, std::string& out) {
   size_t i = 0;
-  for (; i + 2 < b.size(); i += 3) {
+  for (; i + 2 < size; i += 3) {
     uint32_t v = (uint32_t(b[i]) << 16) | (uint32_t(b[i + 1]) << 8) | b[i + 2];
     out += kAlphabet[(v >> 18) & 63];
     out += kAlphabet[(v >> 12) & 63];
     out += kAlphabet[(v >> 6) & 63];
     out += kAlphabet[v & 63];
   }
-  if (i + 1 == b.size()) {
+  if (i + 1 == size) {
     uint32_t v = uint32_t(b[i]) << 16;
     out += kAlphabet[(v >> 18) & 63];
     out += kAlphabet[(v >> 12) & 63];
     out += "==";
-  } else if (i + 2 == b.size()) {
+  } else if (i + 2 == size) {
     uint32_t v = (uint32_t(b[i]) << 16) | (uint32_t(b[i + 1]) << 8);
     out += kAlphabet[(v >> 18) & 63];
     out += kAlphabet[(v >> 12) & 63];
     out += kAlphabet[(v >> 6) & 63];
     out += '=';
   }
+}
+
+std::string Base64Encode(const std::vector<uint8_t>& b) {
+  std::string out;
+  out.reserve((b.size() + 2) / 3 * 4);
+  Base64Append(b.data(), b.size(), out);
   return out;
 }
 
@@ -78,6 +82,21 @@ std::optional<std::string> Crypt::Encrypt(std::string_view text, std::string& er
   std::vector<uint8_t> cipher;
   if (!AesCbcEncrypt(plain, _key, _iv, cipher, error)) return std::nullopt;
   return Base64Encode(cipher);
+}
+
+bool Crypt::EncryptAppend(std::string_view text, std::string& out, std::string& error) {
+  _plain.assign(text.begin(), text.end());
+  if (_plain.size() % 16 != 0) _plain.resize((_plain.size() / 16 + 1) * 16, 0);
+  if (!AesCbcEncrypt(_plain, _key, _iv, _cipher, error)) return false;
+  out.reserve(out.size() + (_cipher.size() + 2) / 3 * 4);
+  Base64Append(_cipher.data(), _cipher.size(), out);
+  return true;
+}
+
+void Crypt::Reserve(size_t bytes) {
+  const size_t blocks = (bytes / 16 + 2) * 16;
+  if (_plain.capacity() < blocks) _plain.reserve(blocks);
+  if (_cipher.capacity() < blocks + 16) _cipher.reserve(blocks + 16);
 }
 
 std::optional<std::string> Crypt::Decrypt(std::string_view cryptText, std::string& error) const {

@@ -293,9 +293,14 @@ SaveDataBase::SaveDataBase(std::string path, std::string fileName, Crypt crypt)
 void SaveDataBase::ReserveBuffers(size_t fileBytes) {
   // Room for the store to grow by half before a save has to enlarge a buffer; the file's Base64 is
   // 4/3 of the enciphered text.
-  const size_t file = std::max<size_t>(fileBytes, 1024) * 3 / 2;
+  // A new player's store is empty: room for the level list and the rest of a first save up front.
+  const size_t file = std::max<size_t>(fileBytes, 8192) * 3 / 2;
   if (_fileBuffer.capacity() < file) _fileBuffer.reserve(file);
   if (_jsonBuffer.capacity() < file) _jsonBuffer.reserve(file);
+  _crypt.Reserve(file);
+  // Keys a first run stores for the first time take no new room in the entries or the index.
+  _entries.reserve(_entries.size() + 32);
+  _index.reserve(_entries.size() + 32);
 }
 
 SaveDataBase::~SaveDataBase() {
@@ -321,6 +326,20 @@ void SaveDataBase::Put(std::string_view key, std::string value) {
     _index.emplace(std::string(key), _entries.size());
     _entries.emplace_back(std::string(key), std::move(value));
   }
+  _dirty = true;
+}
+
+void SaveDataBase::PutText(std::string_view key, std::string_view value) {
+  auto it = _index.find(KeyText(key));
+  if (it == _index.end()) {
+    Put(key, std::string(value));
+    return;
+  }
+  std::string& stored = _entries[it->second].second;
+  if (stored == value) return;
+  // Grown with room to spare, so a value that lengthens a little from save to save is copied in place.
+  if (stored.capacity() < value.size()) stored.reserve(value.size() + value.size() / 2);
+  stored.assign(value.data(), value.size());
   _dirty = true;
 }
 
@@ -382,6 +401,11 @@ std::string SaveDataBase::GetString(std::string_view key, std::string defaultVal
 void SaveDataBase::SetJsonString(std::string_view key, std::string json) {
   CheckKey(key);
   Put(key, std::move(json));
+}
+
+void SaveDataBase::AssignJsonString(std::string_view key, std::string_view json) {
+  CheckKey(key);
+  PutText(key, json);
 }
 
 std::optional<std::string> SaveDataBase::GetJsonString(std::string_view key) const {
@@ -572,10 +596,9 @@ bool SaveDataBase::Save() {
   // As EncodeSaveText writes it, in the buffers kept from the last save.
   try {
     AppendSaveDictionaryJson(_entries, _jsonBuffer);
-    auto cipher = _crypt.Encrypt(_jsonBuffer, error);
-    if (!cipher) return fail(error);
-    _fileBuffer.clear();
-    _fileBuffer.append(kBom).append(*cipher).append("\n");
+    _fileBuffer.assign(kBom);
+    if (!_crypt.EncryptAppend(_jsonBuffer, _fileBuffer, error)) return fail(error);
+    _fileBuffer.append("\n");
   } catch (const std::exception& e) {
     return fail(e.what());
   }

@@ -69,6 +69,9 @@ class SaveDataBase {
   std::string GetString(std::string_view key, std::string defaultValue) const;
   // Raw stored text; lists are {"target":[...]}, records their JSON object.
   void SetJsonString(std::string_view key, std::string json);
+  // The same, copied into the stored value's own storage: no allocation when the text fits in what the
+  // key held before (the end-of-run save stores its level list this way).
+  void AssignJsonString(std::string_view key, std::string_view json);
   std::optional<std::string> GetJsonString(std::string_view key) const;
   void SetStringList(std::string_view key, const std::vector<std::string>& list);
   // The stored list, or `defaultValue` when absent or unreadable.
@@ -98,6 +101,7 @@ class SaveDataBase {
 
  private:
   void Put(std::string_view key, std::string value);
+  void PutText(std::string_view key, std::string_view value);
   const std::string* Find(std::string_view key) const;
   void Adopt(SaveEntries entries);
 

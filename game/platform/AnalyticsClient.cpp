@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -86,6 +88,10 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 AnalyticsClient::AnalyticsClient(AnalyticsClientOptions options)
     : _options(std::move(options)), _session(NewSessionId()) {
+  // Room for the events of a busy moment (the end of a run sends several), and for their lines.
+  _queue.reserve(32);
+  _writerBatch.reserve(32);
+  _batchText.reserve(4096);
   if (_options.queueFile.empty()) {
     mb::Log::Info("[Analytics] No data directory: events are not kept");
   } else {
@@ -110,27 +116,163 @@ AnalyticsClient::AnalyticsClient(AnalyticsClientOptions options)
 
 AnalyticsClient::~AnalyticsClient() { Shutdown(); }
 
+namespace {
+
+// Whether `s` is well-formed UTF-8 (what the JSON library accepts without replacing anything).
+bool IsWellFormedUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    // The bytes that follow a lead byte, and the range its first one must lie in (Unicode's table of
+    // well-formed sequences: no overlong forms, no surrogates, nothing past U+10FFFF).
+    size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    for (size_t k = 1; k <= n; ++k) {
+      if (i + k >= s.size()) return false;
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
+// A JSON string as the JSON library writes a well-formed one (UTF-8 kept, control characters
+// escaped, \u00xx in lower case).
+void AppendJsonString(std::string_view s, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      default:
+        if (c <= 0x1F) {
+          out.append("\\u00");
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 15]);
+        } else {
+          out.push_back(ch);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+template <class Int>
+void AppendInteger(Int v, std::string& out) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, r.ptr);
+}
+
+// A float parameter as the JSON library writes its shortest double ("null" when not finite).
+void AppendFloat(float f, std::string& out) {
+  const double d = ShortestDouble(f);
+  if (!std::isfinite(d)) {
+    out.append("null");
+    return;
+  }
+  std::array<char, 64> number{};
+  char* end = nlohmann::detail::to_chars(number.data(), number.data() + number.size(), d);
+  out.append(number.data(), end);
+}
+
+}  // namespace
+
 std::string AnalyticsClient::EncodeLine(const std::string& name, const AnalyticsParams& params, int64_t timeMs,
                                         const std::string& session, uint64_t seq) {
-  nlohmann::ordered_json p = nlohmann::ordered_json::object();
+  std::string out;
+  AppendLine(name, params, timeMs, session, seq, out);
+  return out;
+}
+
+void AnalyticsClient::AppendLine(const std::string& name, const AnalyticsParams& params, int64_t timeMs,
+                                 const std::string& session, uint64_t seq, std::string& out) {
+  bool wellFormed = IsWellFormedUtf8(name) && IsWellFormedUtf8(session);
   for (const auto& entry : params) {
-    // A structured binding cannot be captured by the lambda in C++20 on every compiler we build with.
-    const std::string& key = entry.first;
-    std::visit(
-        [&](const auto& v) {
-          using V = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<V, float>) p[key] = ShortestDouble(v);
-          else p[key] = v;
-        },
-        entry.second);
+    wellFormed = wellFormed && IsWellFormedUtf8(entry.first);
+    if (const auto* text = std::get_if<std::string>(&entry.second)) wellFormed = wellFormed && IsWellFormedUtf8(*text);
   }
-  nlohmann::ordered_json line = nlohmann::ordered_json::object();
-  line["name"] = name;
-  line["params"] = std::move(p);
-  line["time"] = timeMs;
-  line["session"] = session;
-  line["seq"] = seq;
-  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  if (!wellFormed) {
+    // Text that is not UTF-8 is written as the JSON library repairs it (U+FFFD for each bad byte).
+    nlohmann::ordered_json p = nlohmann::ordered_json::object();
+    for (const auto& entry : params) {
+      // A structured binding cannot be captured by the lambda in C++20 on every compiler we build with.
+      const std::string& key = entry.first;
+      std::visit(
+          [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, float>) p[key] = ShortestDouble(v);
+            else p[key] = v;
+          },
+          entry.second);
+    }
+    nlohmann::ordered_json line = nlohmann::ordered_json::object();
+    line["name"] = name;
+    line["params"] = std::move(p);
+    line["time"] = timeMs;
+    line["session"] = session;
+    line["seq"] = seq;
+    out += line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return;
+  }
+  // {"name":...,"params":{...},"time":...,"session":...,"seq":...}, written directly. A key given twice
+  // keeps its first place and takes its last value, as assigning it into an ordered object does.
+  out.append("{\"name\":");
+  AppendJsonString(name, out);
+  out.append(",\"params\":{");
+  bool first = true;
+  for (size_t i = 0; i < params.size(); ++i) {
+    bool seen = false;
+    for (size_t k = 0; k < i && !seen; ++k) seen = params[k].first == params[i].first;
+    if (seen) continue;
+    const AnalyticsValue* value = &params[i].second;
+    for (size_t k = i + 1; k < params.size(); ++k)
+      if (params[k].first == params[i].first) value = &params[k].second;
+    if (!first) out.push_back(',');
+    first = false;
+    AppendJsonString(params[i].first, out);
+    out.push_back(':');
+    std::visit(
+        [&out](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, float>) AppendFloat(v, out);
+          else if constexpr (std::is_same_v<V, bool>) out.append(v ? "true" : "false");
+          else if constexpr (std::is_same_v<V, int>) AppendInteger(v, out);
+          else AppendJsonString(v, out);
+        },
+        *value);
+  }
+  out.append("},\"time\":");
+  AppendInteger(timeMs, out);
+  out.append(",\"session\":");
+  AppendJsonString(session, out);
+  out.append(",\"seq\":");
+  AppendInteger(seq, out);
+  out.push_back('}');
 }
 
 void AnalyticsClient::Send(std::string name, AnalyticsParams params) {
@@ -256,7 +398,9 @@ void AnalyticsClient::WriterLoop() {
   std::unique_lock lock(_queueMutex);
   for (;;) {
     _queueCv.wait(lock, [&] { return !_queue.empty() || _syncRequested > _syncDone || _stopping; });
-    std::vector<Pending> batch;
+    // The two lists change places, so the queue keeps room from batch to batch.
+    std::vector<Pending>& batch = _writerBatch;
+    batch.clear();
     batch.swap(_queue);
     const uint64_t ticket = _syncRequested;
     const bool stopping = _stopping;
@@ -274,9 +418,10 @@ void AnalyticsClient::WriterLoop() {
 
 // Appends `batch` to the file (synced when asked) and wakes the sender.
 void AnalyticsClient::WriteBatch(const std::vector<Pending>& batch, bool sync) {
-  std::string text;
+  std::string& text = _batchText;
+  text.clear();
   for (const Pending& e : batch) {
-    text += EncodeLine(e.name, e.params, e.timeMs, _session, e.seq);
+    AppendLine(e.name, e.params, e.timeMs, _session, e.seq, text);
     text += '\n';
   }
   {

@@ -73,6 +73,9 @@ class AnalyticsClient {
   // One event as its queue line, without the newline.
   static std::string EncodeLine(const std::string& name, const AnalyticsParams& params, int64_t timeMs,
                                 const std::string& session, uint64_t seq);
+  // The same line appended to `out` (no allocation once `out` has room for it).
+  static void AppendLine(const std::string& name, const AnalyticsParams& params, int64_t timeMs,
+                         const std::string& session, uint64_t seq, std::string& out);
   // Tests: blocks until the file is empty (everything accepted) or `timeoutMs` passed (pumping
   // meanwhile in the pumped mode).
   bool WaitUntilDelivered(int timeoutMs);
@@ -109,6 +112,8 @@ class AnalyticsClient {
   std::mutex _queueMutex;
   std::condition_variable _queueCv;
   std::vector<Pending> _queue;
+  std::string _batchText;  // the writer's lines, kept from batch to batch
+  std::vector<Pending> _writerBatch;  // the writer thread's; trades places with _queue
   uint64_t _syncRequested = 0;  // Flush() calls so far
   uint64_t _syncDone = 0;       // the last of them whose events are in the file and synced
   bool _stopping = false;

@@ -427,7 +427,9 @@ void UICharacterSelectController::UpdateButtonFirstPos() {
   SetTextIfChanged(_buttonLabel.Get(), kCoinTag + std::to_string(_costRandomOpen));
 }
 
-void UICharacterSelectController::UpdateCoin(int n) { SetTextIfChanged(_ownedCoinText.Get(), kCoinTag + std::to_string(n)); }
+void UICharacterSelectController::UpdateCoin(int n) {
+  if (mb::Label* label = _ownedCoinText.Get()) label->SetTextWithNumber(kCoinTag, n);
+}
 
 void UICharacterSelectController::SetButtonLook(mb::GameObject* button, mb::Label* label, bool ready,
                                                 mb::Color readyColor) {

@@ -101,7 +101,7 @@ void UIRouletteController::Start() {
 void UIRouletteController::UpdateCoin(int n) {
   if (n == _shownCoin || !_ownedCoin) return;
   _shownCoin = n;
-  _ownedCoin->text = kCoinTag + std::to_string(n);
+  _ownedCoin->SetTextWithNumber(kCoinTag, n);
 }
 
 void UIRouletteController::ShowCanvas() {

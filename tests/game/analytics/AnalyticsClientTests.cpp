@@ -2,11 +2,16 @@
 // delivery to a collector that refuses for a while.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -166,6 +171,65 @@ TEST_F(ClientTest, ACollectorThatIsDownGetsEveryEventOnceInOrderWhenItComesUp) {
   ASSERT_TRUE(client.WaitUntilDelivered(10000));
   EXPECT_EQ(Seqs(collector.Lines()), Range(1, 20));
   EXPECT_TRUE(FileLines(file).empty());
+}
+
+// An event's line written directly is the JSON library's line for the same event: every kind of
+// byte in names, keys and texts (bad UTF-8 repaired as the library repairs it), floats of every
+// shape, and a key given twice (its first place, its last value).
+TEST(AnalyticsLine, IsTheJsonLibrarysLine) {
+  auto reference = [](const std::string& name, const AnalyticsParams& params, int64_t timeMs,
+                      const std::string& session, uint64_t seq) {
+    nlohmann::ordered_json p = nlohmann::ordered_json::object();
+    for (const auto& entry : params) {
+      const std::string& key = entry.first;
+      std::visit(
+          [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, float>) {
+              char buf[32];
+              auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, v);
+              *end = '\0';
+              p[key] = std::strtod(buf, nullptr);
+            } else {
+              p[key] = v;
+            }
+          },
+          entry.second);
+    }
+    nlohmann::ordered_json line = nlohmann::ordered_json::object();
+    line["name"] = name;
+    line["params"] = std::move(p);
+    line["time"] = timeMs;
+    line["session"] = session;
+    line["seq"] = seq;
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  };
+  const std::string texts[] = {
+      "",
+      "plain",
+      "quote \" backslash \\ slash /",
+      std::string("controls \b\f\n\r\t \x01\x1f \x7f", 20),
+      std::string("zero \0 inside", 13),
+      "two-byte \xC3\xA9, three-byte \xE2\x82\xAC, four-byte \xF0\x9F\x8D\xAC",
+      "lone continuation \x80",
+      "overlong \xC0\x80",
+      "surrogate \xED\xA0\x80",
+      "past the last code point \xF4\x90\x80\x80",
+      "cut short \xE2\x82",
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    const AnalyticsParams params = {{"level", 3},       {"text", t},          {"ratio", 0.1f},  {"big", 3.4e38f},
+                                    {"cleared", true},  {"level", -7},        {"none", inf},    {"nan", std::nanf("")},
+                                    {"tiny", 1e-7f},    {"whole", 100.0f},    {"key " + t, false}};
+    for (const std::string& name : {std::string("level_complete"), "name " + t}) {
+      std::string out = "kept:";
+      AnalyticsClient::AppendLine(name, params, 1718000000123, "session-" + t, 42, out);
+      EXPECT_EQ(out, "kept:" + reference(name, params, 1718000000123, "session-" + t, 42));
+      EXPECT_EQ(AnalyticsClient::EncodeLine(name, params, -5, "s", 0), reference(name, params, -5, "s", 0));
+    }
+  }
 }
 
 }  // namespace
