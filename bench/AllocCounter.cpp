@@ -19,6 +19,14 @@ void* __libc_realloc(void* p, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* p);
 }
+#if defined(__EMSCRIPTEN__)
+// Emscripten's allocator keeps malloc, calloc, realloc and free under __libc_* too, but its aligned
+// allocation only under a name of its own.
+extern "C" void* emscripten_builtin_memalign(std::size_t alignment, std::size_t size);
+extern "C" void* __libc_memalign(std::size_t alignment, std::size_t size) {
+  return emscripten_builtin_memalign(alignment, size);
+}
+#endif
 
 namespace {
 std::atomic<uint64_t> gAllocations{0};

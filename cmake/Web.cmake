@@ -28,3 +28,7 @@ add_compile_options("SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/web/LibcxxShim.h")
 # Build-time tools (the sound synthesiser, the atlas baker) run under node and must see the real
 # file system.
 set(MB_WEB_TOOL_LINK_OPTIONS -sNODERAWFS=1 -sENVIRONMENT=node)
+
+# Test executables run under node (CTest's cross-compiling emulator, from the toolchain) on the real
+# file system, and hand main's result back as node's exit code.
+set(MB_WEB_TEST_LINK_OPTIONS ${MB_WEB_TOOL_LINK_OPTIONS} -sEXIT_RUNTIME=1)

@@ -43,9 +43,11 @@ forbid() {
 forbid "the engine includes the game" '^game/' '' engine
 forbid "includes an entry point or a tool" '^(app|tools)/' '' engine game
 # The SDL backend's own tests drive it through SDL (events, drivers); tests/scripts/ holds this
-# check's own fixture of bad includes.
+# check's own fixture of bad includes. The browser's entry point (app/web/), its HTTP transport
+# (game/platform/Http*.cpp, where libcurl's is natively) and the tests' browser helpers
+# (tests/support/Web*) speak to the browser itself.
 forbid "platform header outside engine/backend/ and engine/render/" '^(SDL|GLES|EGL/|GL/|emscripten)' \
-  '^(engine/backend/|engine/render/|tests/engine/sdl/|tests/engine/[a-z]+/Sdl[A-Za-z]*\.(h|cpp)$|tests/scripts/)' \
+  '^(engine/backend/|engine/render/|app/web/|game/platform/Http[A-Za-z]*\.cpp$|tests/support/Web[A-Za-z]*\.(h|cpp)$|tests/engine/sdl/|tests/engine/[a-z]+/Sdl[A-Za-z]*\.(h|cpp)$|tests/scripts/)' \
   engine game app tools tests bench
 
 # The direction inside game/ (game/README.md shows the same table): "folder: the game folders it may

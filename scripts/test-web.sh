@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser version (Emscripten, into build-web or $MB_WEB_BUILD_DIR) and runs its tests:
-# the headless game compiled to wasm under node, and the page in headless Chromium (app/web/tests,
-# node's test runner). MB_WEB_BUILD_ONLY=1 only builds. Extra arguments go to the configure step.
+# the unit tests and the headless game compiled to wasm under node, and the page in headless Chromium
+# (app/web/tests, node's test runner). MB_WEB_BUILD_ONLY=1 only builds. Extra arguments go to the
+# configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${MB_WEB_BUILD_DIR:-build-web}
@@ -14,12 +15,38 @@ gen=()
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" "${gen[@]}" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/WebToolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
-        -DMB_WERROR=ON -DMB_DEBUG_INFO=NONE -DMB_BUILD_TESTS=OFF -DMB_BUILD_BENCH=OFF "$@"
+        -DMB_WERROR=ON -DMB_DEBUG_INFO=NONE -DMB_BUILD_TESTS=ON -DMB_BUILD_BENCH=OFF "$@"
 elif [ $# -gt 0 ]; then
   cmake -S . -B "$dir" "$@"
 fi
 cmake --build "$dir" -j "$jobs" --target mallowby-web mallowby-headless
 [ "${MB_WEB_BUILD_ONLY:-0}" = 1 ] && exit 0
+
+# The download as a server would send it (gzip -9): js + wasm + data, within the budget. The goal is
+# 600 KB; the budget is what the build reaches today, so a growth fails here.
+budget_kb=${MB_WEB_PAYLOAD_BUDGET_KB:-800}
+total=0
+for f in mallowby.js mallowby.wasm mallowby.data; do
+  n=$(gzip -9 -c "$dir/web/$f" | wc -c)
+  printf 'payload: %-14s %7d bytes gzip\n' "$f" "$n"
+  total=$((total + n))
+done
+printf 'payload: total %d KB gzip (budget %d KB, goal 600 KB)\n' $((total / 1024)) "$budget_kb"
+if [ $((total / 1024)) -gt "$budget_kb" ]; then
+  echo "payload: over the budget" >&2
+  exit 1
+fi
+
+# --- Unit tests in wasm under node -------------------------------------------------------------------
+# The unit tests, compiled to wasm with a GoogleTest built from Debian's sources, run by CTest under
+# node (the toolchain's cross-compiling emulator). Tests that need sockets, child processes, threads
+# or the offscreen GL context carry the label native_only and are left out (and not built).
+if grep -q '^MB_BUILD_TESTS:BOOL=OFF' "$dir/CMakeCache.txt"; then
+  cmake -S . -B "$dir" -DMB_BUILD_TESTS=ON
+fi
+cmake --build "$dir" -j "$jobs"
+ctest --test-dir "$dir" -LE native_only -j "$jobs" --output-on-failure --timeout 300
+# --- end of the unit tests in wasm --------------------------------------------------------------------
 
 export MB_WEB_BUILD_DIR="$dir"
 node --test app/web/tests/

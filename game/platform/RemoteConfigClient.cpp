@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -13,6 +14,9 @@
 
 #include "engine/core/Log.h"
 #include "game/platform/AtomicFile.h"
+#ifdef __EMSCRIPTEN__
+#include "game/platform/HttpTransport.h"
+#endif
 
 namespace mallowby {
 
@@ -117,14 +121,27 @@ const char* TypeName(RemoteValueType type) {
 
 bool IsHttp(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0; }
 
-bool FetchHttp(const RemoteConfigOptions& o, std::string& body, std::string& error) {
 #ifdef __EMSCRIPTEN__
-  // The browser's HTTP transport is not wired to the settings yet: the cache or the defaults apply.
-  (void)o;
-  (void)body;
-  error = "no HTTP client in the browser build";
-  return false;
+// The address with the environment as a query parameter, percent-encoded as libcurl does.
+std::string WithEnvironment(const RemoteConfigOptions& o) {
+  std::string url = o.source;
+  if (o.environmentId.empty()) return url;
+  url += url.find('?') == std::string::npos ? "?" : "&";
+  url += "environment=";
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : o.environmentId) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += hex[c >> 4];
+      url += hex[c & 15];
+    }
+  }
+  return url;
+}
 #else
+bool FetchHttp(const RemoteConfigOptions& o, std::string& body, std::string& error) {
   CURL* curl = curl_easy_init();
   if (!curl) {
     error = "no HTTP client";
@@ -167,8 +184,8 @@ bool FetchHttp(const RemoteConfigOptions& o, std::string& body, std::string& err
   }
   body = std::move(d.body);
   return true;
-#endif
 }
+#endif
 
 }  // namespace
 
@@ -264,13 +281,37 @@ void RemoteConfigClient::Run(RemoteConfigOptions o) {
     // Cut at the zero byte, it would name another address or file than the one given.
     error = "the address \"" + o.source + "\" holds a zero byte";
   } else if (IsHttp(o.source)) {
+#ifdef __EMSCRIPTEN__
+    // The browser answers later, between frames: the rest of the work runs then. The client lives as
+    // long as the page (the session's stores are never torn down there), so `this` outlives the answer.
+    HttpRequest request;
+    request.url = WithEnvironment(o);
+    request.connectTimeoutMs = o.connectTimeoutMs;
+    request.totalTimeoutMs = o.totalTimeoutMs;
+    request.maxBytes = o.maxBytes;
+    StartHttpRequest(std::move(request), [this, o](HttpResponse r) mutable {
+      if (r.ok && r.status != 200) {
+        r.ok = false;
+        r.error = "HTTP status " + std::to_string(r.status);
+      }
+      if (!r.ok && r.error.rfind("the answer is larger", 0) == 0)
+        r.error = "the document is larger than " + std::to_string(o.maxBytes) + " bytes";
+      Complete(o, r.ok, std::move(r.body), std::move(r.error));
+    });
+    return;
+#else
     fetched = FetchHttp(o, body, error);
+#endif
   } else {
     std::string path = o.source.rfind("file://", 0) == 0 ? o.source.substr(7) : o.source;
     ReadStatus st = ReadWholeFile(path, o.maxBytes, body, error);
     fetched = st == ReadStatus::Ok;
     if (st == ReadStatus::Missing) error = path + " does not exist";
   }
+  Complete(o, fetched, std::move(body), std::move(error));
+}
+
+void RemoteConfigClient::Complete(const RemoteConfigOptions& o, bool fetched, std::string body, std::string error) {
   if (fetched && !Validate(body, o.maxBytes, o.maxDepth, error)) fetched = false;
   // A valid document that holds nothing usable must not replace a good cache.
   std::string refusal;
@@ -320,8 +361,12 @@ void RemoteConfigClient::Run(RemoteConfigOptions o) {
 
 void RemoteConfigClient::Poll(bool wait) {
   if (_delivered || !_started) return;
-  if (_work == WorkMode::Pumped && !_finished) Run(std::move(_pumpedOptions));
-  if (!_finished && !wait) return;
+  if (_work == WorkMode::Pumped && !_finished && !_pumpedRunning) {
+    _pumpedRunning = true;
+    Run(std::move(_pumpedOptions));
+  }
+  // A pumped fetch that the browser has not answered yet cannot be waited for.
+  if (!_finished && (!wait || _work == WorkMode::Pumped)) return;
   if (_worker.joinable()) _worker.join();
   _delivered = true;
   if (_onComplete) _onComplete(_origin);

@@ -1,5 +1,6 @@
 // The remote-configuration client: one fetch per process of a JSON object of keys and typed values,
-// from an HTTP address (libcurl, on a background thread) or, for development, a local file. A fresh
+// from an HTTP address (libcurl, on a background thread; in the browser emscripten_fetch, answered
+// between frames) or, for development, a local file. A fresh
 // document is cached atomically in the data directory; a failed fetch, or a fetched document that the
 // options' judge refuses, falls back to the cache, then to nothing (every read returns its call-site
 // default). Completion is reported once, on the main thread, from Poll(). In the pumped mode (builds
@@ -85,6 +86,8 @@ class RemoteConfigClient {
  private:
   struct Values;
   void Run(RemoteConfigOptions options);
+  // The rest of a fetch once its document (or the reason there is none) is known.
+  void Complete(const RemoteConfigOptions& o, bool fetched, std::string body, std::string error);
   std::shared_ptr<const Values> Snapshot() const;
 
   mutable std::mutex _mutex;
@@ -92,6 +95,7 @@ class RemoteConfigClient {
   std::thread _worker;
   const WorkMode _work;
   RemoteConfigOptions _pumpedOptions;  // pumped: the fetch the next Poll runs
+  bool _pumpedRunning = false;
   std::atomic<bool> _finished{false};
   bool _delivered = false;
   bool _started = false;

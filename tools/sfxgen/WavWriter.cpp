@@ -20,7 +20,7 @@ void Put32(std::string& b, uint32_t v) {
 }
 }  // namespace
 
-bool WriteWav(const std::string& path, const Signal& signal, std::string& error) {
+std::string EncodeWav(const Signal& signal) {
   const uint32_t dataBytes = static_cast<uint32_t>(signal.size() * 2);
   std::string b;
   b.reserve(44 + dataBytes);
@@ -40,6 +40,11 @@ bool WriteWav(const std::string& path, const Signal& signal, std::string& error)
     long v = std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f);
     Put16(b, static_cast<uint16_t>(static_cast<int16_t>(v)));
   }
+  return b;
+}
+
+bool WriteWav(const std::string& path, const Signal& signal, std::string& error) {
+  const std::string b = EncodeWav(signal);
   std::string temp = path + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);

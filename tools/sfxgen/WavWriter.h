@@ -7,7 +7,11 @@
 
 namespace sfx {
 
-// Samples are clamped to full scale and rounded. Written beside the target and renamed into place,
+// The whole WAV file of `signal` in memory: the canonical 44-byte header and 16-bit samples, clamped
+// to full scale and rounded. The game's browser build loads its sounds from these images.
+std::string EncodeWav(const Signal& signal);
+
+// EncodeWav's image written to `path`. Written beside the target and renamed into place,
 // so an interrupted build never leaves half a file. False with a reason in `error` on failure.
 bool WriteWav(const std::string& path, const Signal& signal, std::string& error);
 

@@ -62,13 +62,17 @@ TEST(Log, ControlBytesReachEverySinkEscapedOnOneLine) {
     SCOPED_TRACE(k.out);
     mb::MemorySink sink;
     mb::ScopedLogSink scope(sink);
+#if !defined(__EMSCRIPTEN__)  // node's standard error cannot be redirected to be captured
     ::testing::internal::CaptureStderr();
+#endif
     mb::Log::Warning(k.in);
+#if !defined(__EMSCRIPTEN__)
     const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "warning: " + k.out + "\n");
+#endif
     auto entries = sink.Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].line, k.out);
-    EXPECT_EQ(err, "warning: " + k.out + "\n");
   }
 }
 
