@@ -20,10 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +36,7 @@
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
 #include "game/core/StageManager.h"
+#include "tools/levelbot/HeaviestLevel.h"
 #include "tools/levelbot/LevelBot.h"
 
 namespace fs = std::filesystem;
@@ -51,45 +49,6 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr int kFirstSecond = 60;       // frames from the starting tap not counted for allocations
 constexpr int kMaxRunFrames = 60 * 180;  // a run that has not ended by then is reported as such
 constexpr int kAfterEndFrames = 120;   // the result screen's entrance
-
-// Counts errors without keeping lines, so that it adds no allocations of its own.
-class CountingSink final : public mb::LogSink {
- public:
-  void Write(mb::LogLevel level, std::string_view) override {
-    if (level == mb::LogLevel::Error) ++errors;
-  }
-  size_t errors = 0;
-};
-
-int CountEntries(const nlohmann::json& list) {
-  int n = 0;
-  if (!list.is_array()) return 0;
-  for (const auto& e : list) {
-    ++n;
-    if (e.is_object() && e.contains("children")) n += CountEntries(e["children"]);
-  }
-  return n;
-}
-
-// The level (index into the level manager's list) whose scene file holds the most entries.
-int HeaviestLevel(const std::vector<std::string>& scenes, std::string& name, int& entries) {
-  int best = -1;
-  entries = -1;
-  for (size_t i = 0; i < scenes.size(); ++i) {
-    std::ifstream in(std::string(MB_BUILD_ASSET_DIR) + "/scenes/" + scenes[i] + ".scene.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("objects")) continue;
-    const int n = CountEntries(doc["objects"]);
-    if (n > entries) {
-      entries = n;
-      best = static_cast<int>(i);
-      name = scenes[i];
-    }
-  }
-  return best;
-}
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -170,7 +129,7 @@ class LevelRun {
     return false;
   }
   static inline int _serial = 0;
-  CountingSink _log;
+  mbbot::ErrorCountingSink _log;
   mb::ScopedLogSink _sink{_log};
   fs::path _dir;
   std::unique_ptr<mb::Engine> _engine;
@@ -252,7 +211,7 @@ void BM_HeaviestLevelPlayedThrough(benchmark::State& state) {
       return;
     }
     auto* lm = mallowby::LevelManager::Instance();
-    const int level = lm ? HeaviestLevel(lm->SceneNames(), scene, entries) : -1;
+    const int level = lm ? mbbot::HeaviestLevel(MB_BUILD_ASSET_DIR, lm->SceneNames(), scene, entries) : -1;
     if (level < 0 || !run.ToLevelMenu(level, why)) {
       state.SkipWithError(level < 0 ? "no level to play" : why.c_str());
       return;

@@ -9,10 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +25,7 @@
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
 #include "game/core/StageManager.h"
+#include "tools/levelbot/HeaviestLevel.h"
 #include "tools/levelbot/LevelBot.h"
 
 namespace {
@@ -46,42 +44,6 @@ constexpr int kAfterEndFrames = 60;
 // (the interstitial's and the analytics event's texts, the result popup's first layouts, the level
 // list's first store in a new player's save), two physics queries' first growths.
 constexpr uint64_t kAllocationBudget = 64;
-
-// Counts errors without keeping lines, so that it allocates nothing itself.
-class CountingSink final : public mb::LogSink {
- public:
-  void Write(mb::LogLevel level, std::string_view) override {
-    if (level == mb::LogLevel::Error) ++errors;
-  }
-  size_t errors = 0;
-};
-
-int CountEntries(const nlohmann::json& list) {
-  int n = 0;
-  if (!list.is_array()) return 0;
-  for (const auto& e : list) {
-    ++n;
-    if (e.is_object() && e.contains("children")) n += CountEntries(e["children"]);
-  }
-  return n;
-}
-
-// The level whose scene file holds the most entries (children and prefab instances counted).
-int HeaviestLevel(const std::vector<std::string>& scenes) {
-  int best = -1, most = -1;
-  for (size_t i = 0; i < scenes.size(); ++i) {
-    std::ifstream in(std::string(MB_BUILD_DIR) + "/assets/scenes/" + scenes[i] + ".scene.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("objects")) continue;
-    if (const int n = CountEntries(doc["objects"]); n > most) {
-      most = n;
-      best = static_cast<int>(i);
-    }
-  }
-  return best;
-}
 
 class RunAllocations : public ::testing::Test {
  protected:
@@ -125,7 +87,7 @@ class RunAllocations : public ::testing::Test {
     return done();
   }
 
-  CountingSink _log;
+  mbbot::ErrorCountingSink _log;
   mb::ScopedLogSink _sink{_log};
   fs::path _dir;
   std::unique_ptr<mb::Engine> _engine;
@@ -140,7 +102,9 @@ TEST_F(RunAllocations, TheHeaviestLevelPlayedThroughAllocatesWithinItsBudgetAfte
   ASSERT_TRUE(StepUntil([this] { return State() == GameState::Menu; }, 600));
   auto* lm = mallowby::LevelManager::Instance();
   ASSERT_NE(lm, nullptr);
-  const int level = HeaviestLevel(lm->SceneNames());
+  std::string scene;
+  int entries = 0;
+  const int level = mbbot::HeaviestLevel(std::string(MB_BUILD_DIR) + "/assets", lm->SceneNames(), scene, entries);
   ASSERT_GE(level, 0);
   if (auto* pm = mallowby::PlayManager::Instance()) pm->Loading();
   lm->LoadLevel(level);

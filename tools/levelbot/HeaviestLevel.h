@@ -1,0 +1,28 @@
+// What the allocation benchmark and its flow test both measure: the heaviest built-in level, and a
+// log sink that counts errors without keeping lines (so that it allocates nothing itself).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace mbbot {
+
+// The level (index into `scenes`) whose scene file under `assetDirectory` holds the most entries
+// (children and prefab instances counted), or -1 when none reads; `name` and `entries` say which
+// and how many.
+int HeaviestLevel(const std::string& assetDirectory, const std::vector<std::string>& scenes, std::string& name,
+                  int& entries);
+
+class ErrorCountingSink final : public mb::LogSink {
+ public:
+  void Write(mb::LogLevel level, std::string_view) override {
+    if (level == mb::LogLevel::Error) ++errors;
+  }
+  size_t errors = 0;
+};
+
+}  // namespace mbbot
