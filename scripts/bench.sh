@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release (a build directory of their own) and prints one table: each
-# measure, its goal, ours, the best peer and the ratio, as min and median of several runs.
+# Builds the benchmarks and the game in Release (a build directory of their own) and prints one table:
+# each measure, its goal, ours, the best peer and the ratio, as min and median of several runs; the
+# native start-up is timed from exec to the home screen under Xvfb (app/native/measure-startup.py).
 #
 #   scripts/bench.sh            # 5 runs of each measure
 #   MB_BENCH_RUNS=9 scripts/bench.sh
@@ -15,13 +16,14 @@ runs=${MB_BENCH_RUNS:-5}
 jobs=${MB_JOBS:-$(nproc)}
 
 if [ -z "${MB_BENCH_SKIP_BUILD:-}" ]; then
+  ./scripts/install-deps.sh --bench
   gen=()
   command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S . -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DMB_DEBUG_INFO=NONE -DMB_BUILD_TESTS=OFF \
       >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
   fi
-  cmake --build "$dir" -j "$jobs" --target bench_tween bench_physics bench_gameplay bench_game \
+  cmake --build "$dir" -j "$jobs" --target bench_tween bench_physics bench_gameplay bench_game mallowby \
     >"$dir.build.log" 2>&1 || { tail -n 40 "$dir.build.log"; exit 1; }
 fi
 
@@ -46,6 +48,16 @@ for s in "${suites[@]}"; do
     --benchmark_out="$out/$name.json" >/dev/null 2>"$out/$name.stderr" ||
     { echo "bench.sh: $name failed:" >&2; tail -n 20 "$out/$name.stderr" >&2; exit 1; }
 done
+
+# The native window's start-up: exec to the first drawn home frame, at least 5 runs.
+rm -f "$out/startup.json"
+if command -v Xvfb >/dev/null 2>&1; then
+  echo "bench.sh: native start-up ($(( runs > 5 ? runs : 5 )) runs under Xvfb)" >&2
+  python3 app/native/measure-startup.py --runs $(( runs > 5 ? runs : 5 )) --json "$out/startup.json" \
+    "$dir/app/mallowby" >"$out/startup.txt" 2>&1 || true
+else
+  echo "bench.sh: Xvfb is missing (Debian: xvfb): the native start-up is not measured" >&2
+fi
 
 python3 - "$out" <<'PY'
 import json, os, re, statistics, sys
@@ -161,6 +173,22 @@ if len(curve) > 1:
 
 row("headless boot to the first Menu, in-process", "<= 30 ms", values("BM_ColdStartToMenu", lambda b: time_us(b) / 1e3),
     unit="ms", limit=30.0)
+
+startup = os.path.join(out, "startup.json")
+if os.path.exists(startup):
+    with open(startup) as f:
+        doc = json.load(f)
+    homes = [h for h in doc["home_s"] if h is not None]
+    if len(homes) < len(doc["home_s"]):
+        homes = []  # a run that never showed the home screen
+    row("native home screen from exec, Xvfb", "<= 0.4 s", homes, unit="s", limit=0.4)
+    if doc["faulty_runs"]:
+        rows[-1] = rows[-1][:6] + ("MISSED",)
+        missed.append(f"native start-up: {doc['faulty_runs']} runs showed a black or half-built frame")
+else:
+    row("native home screen from exec, Xvfb", "<= 0.4 s", [], unit="s", limit=0.4)
+    if os.path.exists(os.path.join(out, "startup.txt")):
+        missed[-1] += f" (see {os.path.join(out, 'startup.txt')})"
 
 head = ("measure", "goal", "ours (min / median)", "best peer (min / median)", "ratio (min / median)", "", "verdict")
 cols = [0, 1, 2, 3, 4, 6]

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Mallowby needs to build, play and test natively; with --web also what
 # the browser build needs (Emscripten, node and npm, Chromium) and its npm packages from app/web's
-# lock file. Idempotent: only missing packages are installed. Works as root, or as a normal user with
-# sudo.
+# lock file; with --bench the X server the start-up measure runs the game in (Xvfb). Idempotent: only
+# missing packages are installed, and the downloaded package files are removed afterwards (CI machines
+# may have little disk). Works as root, or as a normal user with sudo.
 set -euo pipefail
 
 packages=(
@@ -19,7 +20,13 @@ packages=(
   libnotify4
 )
 web=0
-[ "${1:-}" = "--web" ] && web=1
+for arg in "$@"; do
+  case "$arg" in
+    --web) web=1 ;;
+    --bench) packages+=(xvfb) ;;
+    *) echo "install-deps.sh: unknown option $arg (--web, --bench)" >&2; exit 2 ;;
+  esac
+done
 if [ $web -eq 1 ]; then
   packages+=(emscripten chromium)
   # node and npm from Debian unless a node is already installed (another packaging of node brings
@@ -64,4 +71,5 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get clean
 web_packages

@@ -24,3 +24,14 @@ fi
 
 # Fuzzing: every fuzz target for 20 s from its seeds (its own clang build in build/fuzz); a crash fails.
 ./scripts/fuzz.sh --time 20
+
+# The browser build and its tests (scripts/test-web.sh: Emscripten, the unit tests in wasm under node,
+# the page in headless Chromium, the download's size); a browser save is opened with the native save
+# tool built above. MB_SKIP_WEB=1 leaves this out of a quick local run; CI never sets it (.ci/run).
+if [ "${MB_SKIP_WEB:-0}" = 1 ]; then
+  echo "[web] skipped (MB_SKIP_WEB=1): the browser build and its tests did not run"
+else
+  native="${MB_BUILD_DIR:-build}"
+  case "$native" in /*) ;; *) native="$PWD/$native" ;; esac
+  MB_NATIVE_BUILD_DIR="$native" ./scripts/test-web.sh
+fi

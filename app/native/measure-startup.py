@@ -6,10 +6,11 @@ taken just before the exec in MALLOWBY_EXEC_NS; the game logs every drawn frame 
 then and what it showed (loading, home, black or a scene without either). A run is faulty when a frame
 after the first loading frame and before the first home frame is neither.
 
-usage: measure-startup.py [--runs N] [--display :NN] [-v] PATH/TO/mallowby
+usage: measure-startup.py [--runs N] [--display :NN] [--json FILE] [-v] PATH/TO/mallowby
 Needs Xvfb (Debian: xvfb). Prints each run's frame sequence, then min / median of the home time.
 """
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -55,6 +56,7 @@ def main():
     parser.add_argument('--runs', type=int, default=10)
     parser.add_argument('--display', default=':97')
     parser.add_argument('-v', action='store_true', help='print each run')
+    parser.add_argument('--json', help='also write {"home_s": [each run], "faulty_runs": N} to this file')
     args = parser.parse_args()
     xvfb = subprocess.Popen(['Xvfb', args.display, '-screen', '0', '1080x1920x24', '-nolisten', 'tcp'],
                             stderr=subprocess.DEVNULL)
@@ -73,6 +75,9 @@ def main():
         xvfb.wait()
     print(f'home screen from exec: min {min(homes):.3f} s, median {statistics.median(homes):.3f} s '
           f'over {args.runs} runs; {faults} runs with a black or half-built frame between loading and home')
+    if args.json:
+        with open(args.json, 'w') as f:
+            json.dump({'home_s': [h if h != float('inf') else None for h in homes], 'faulty_runs': faults}, f)
     return 1 if faults else 0
 
 

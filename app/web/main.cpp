@@ -2,7 +2,9 @@
 // frames drive the loop. The page (index.html) holds the canvas, the loading bar and the message for a
 // browser without WebGL 2; the assets are preloaded into the virtual file system at /assets, and the data
 // directory /data is kept in IndexedDB (storage-pre.js reads it in before main runs).
-// The page's address may name the remote settings: index.html?remote-config=URL.
+// For tests, the page's address may name the remote settings and the analytics collector on this
+// machine: index.html?remote-config=URL&analytics-collector=URL (http(s) on 127.0.0.1, localhost or
+// [::1] only: a link from elsewhere must not point a player's game at another server).
 #include <emscripten/emscripten.h>
 
 #include <memory>
@@ -25,6 +27,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "game/core/GameSession.h"
+#include "game/services/LogManager.h"
 #include "game/persistence/SaveData.h"
 #include "game/persistence/SessionStores.h"
 #include "game/platform/BackgroundWork.h"
@@ -45,14 +48,49 @@ struct WebApp {
   mb::WebBackend backend;
 };
 
-// The page address's "remote-config" parameter, or "" (a malloc'ed string the caller frees).
-EM_JS(char*, PageRemoteConfig, (), {
-  var v = new URLSearchParams(location.search).get("remote-config") || "";
+// A parameter of the page's address, or "" (a malloc'ed string the caller frees).
+EM_JS(char*, PageParameter, (const char* name), {
+  var v = new URLSearchParams(location.search).get(UTF8ToString(name)) || "";
   var n = lengthBytesUTF8(v) + 1;
   var p = _malloc(n);
   stringToUTF8(v, p, n);
   return p;
 });
+
+// Whether `url` is http(s) to this machine: the host of its authority, with no user part (which
+// would make what follows "@" the host).
+bool IsLoopbackHttp(const std::string& url) {
+  size_t at = 0;
+  if (url.rfind("http://", 0) == 0) {
+    at = 7;
+  } else if (url.rfind("https://", 0) == 0) {
+    at = 8;
+  } else {
+    return false;
+  }
+  const std::string authority = url.substr(at, url.find_first_of("/?#", at) - at);
+  if (authority.find('@') != std::string::npos) return false;
+  std::string host = authority;
+  if (!host.empty() && host[0] == '[') {
+    host = host.substr(0, host.find(']') + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
+// A test address from the page's address: "" when absent, or (logged) when it leaves this machine.
+std::string PageTestAddress(const char* name) {
+  char* raw = PageParameter(name);
+  std::string value = raw;
+  free(raw);
+  if (!value.empty() && !IsLoopbackHttp(value)) {
+    mb::Log::Warning(std::string("[App] The page's ") + name +
+                     " address is ignored: only http(s) to 127.0.0.1, localhost or [::1] is taken");
+    value.clear();
+  }
+  return value;
+}
 
 // window.Module.mbProgress() for the page's tests: mb_web_progress() as an object.
 EM_JS(void, InstallTestHooks, (), {
@@ -116,9 +154,11 @@ int main() {
   }
   world.App().dataDirectory = DataDirectory;
   mallowby::GameOptions options;
-  char* remote = PageRemoteConfig();
-  options.remoteConfigOverride = remote;
-  free(remote);
+  options.remoteConfigOverride = PageTestAddress("remote-config");
+  if (std::string collector = PageTestAddress("analytics-collector"); !collector.empty()) {
+    mallowby::LogManager::SetClientOptionsForTesting(
+        [collector](mallowby::AnalyticsClientOptions& o) { o.collectorUrl = collector; });
+  }
   app->session.emplace(world, std::move(options));
   if (!world.Scenes().LoadSceneAsync("Boot", mb::LoadSceneMode::Single)) {
     mb::web::ReportStart(false, "the Boot scene is missing");

@@ -21,6 +21,9 @@
 
 #include "engine/core/Log.h"
 #include "game/platform/AtomicFile.h"
+#ifdef __EMSCRIPTEN__
+#include "game/platform/HttpTransport.h"
+#endif
 
 namespace mallowby {
 
@@ -114,7 +117,11 @@ AnalyticsClient::AnalyticsClient(AnalyticsClientOptions options)
   if (sends) _sender = std::thread([this] { SenderLoop(); });
 }
 
-AnalyticsClient::~AnalyticsClient() { Shutdown(); }
+AnalyticsClient::~AnalyticsClient() {
+  Shutdown();
+  // A post still in flight answers into nothing.
+  *_self = nullptr;
+}
 
 namespace {
 
@@ -311,6 +318,7 @@ void AnalyticsClient::Shutdown() {
       std::lock_guard lock(_queueMutex);
       _stopped = true;
     }
+#ifndef __EMSCRIPTEN__
     if (!_options.collectorUrl.empty() && _fd >= 0) {
       // What the collector takes within the delivery time goes; a failure keeps the rest.
       const int64_t deadline = SteadyMs() + _options.shutdownDeliveryMs;
@@ -320,6 +328,8 @@ void AnalyticsClient::Shutdown() {
       while (SteadyMs() < deadline && SendBatch(error, count) == SendResult::Delivered) {
       }
     }
+#endif
+    // The browser cannot wait for an answer here: what is queued goes at the next start.
   }
   _queueCv.notify_all();
   if (_writer.joinable()) _writer.join();
@@ -462,12 +472,16 @@ void AnalyticsClient::Pump() {
     if (_stopping) return;
   }
   WriteQueued(false);
-  if (_options.collectorUrl.empty() || _fd < 0 || SteadyMs() < _nextSendMs) return;
+  if (_options.collectorUrl.empty() || _fd < 0 || _postInFlight || SteadyMs() < _nextSendMs) return;
   {
     std::lock_guard lock(_sendMutex);
     if (!_sendWork) return;
     _sendWork = false;
   }
+#ifdef __EMSCRIPTEN__
+  StartPost();
+  return;
+#endif
   std::string error;
   size_t count = 0;
   const SendResult result = SendBatch(error, count);
@@ -546,11 +560,45 @@ void AnalyticsClient::RewriteLocked(const std::vector<std::string>& lines) {
   _unsynced = 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser posts without blocking: the batch leaves the file when the answer comes, between
+// frames; until then no other batch is taken.
+void AnalyticsClient::StartPost() {
+  std::vector<std::string> batch;
+  HttpRequest request;
+  TakeBatch(batch, request.body);
+  if (batch.empty()) return;
+  request.url = _options.collectorUrl;
+  request.method = "POST";
+  request.contentType = "application/x-ndjson";
+  request.connectTimeoutMs = _options.connectTimeoutMs;
+  request.totalTimeoutMs = _options.totalTimeoutMs;
+  request.maxBytes = 64 * 1024;  // the collector's answer is not read
+  _postInFlight = true;
+  std::weak_ptr<AnalyticsClient*> self = _self;
+  StartHttpRequest(std::move(request), [self, batch = std::move(batch)](HttpResponse r) {
+    const auto alive = self.lock();
+    if (!alive || !*alive) return;
+    AnalyticsClient& client = **alive;
+    client._postInFlight = false;
+    if (r.ok) {
+      client.AcceptBatch(batch);
+      client.NoteSendResult(SendResult::Delivered, r.error, batch.size(), client._pumpFailures);
+      return;
+    }
+    client.NoteSendResult(SendResult::Failed, r.error, batch.size(), client._pumpFailures);
+    client._nextSendMs = SteadyMs() + client.RetryWaitMs(client._pumpFailures);
+    std::lock_guard lock(client._sendMutex);
+    client._sendWork = true;
+  });
+}
+#endif
+
 bool AnalyticsClient::Post(const std::string& body, std::string& error) {
 #ifdef __EMSCRIPTEN__
-  // The browser's HTTP transport is not wired to the collector yet: events stay queued.
+  // Posts that block have no place in the browser (StartPost instead).
   (void)body;
-  error = "no HTTP client in the browser build";
+  error = "the browser posts without blocking";
   return false;
 #else
   CURL* curl = curl_easy_init();
@@ -593,21 +641,28 @@ bool AnalyticsClient::Post(const std::string& body, std::string& error) {
 AnalyticsClient::SendResult AnalyticsClient::SendBatch(std::string& error, size_t& count) {
   std::vector<std::string> batch;
   std::string body;
-  {
-    std::lock_guard lock(_fileMutex);
-    if (_fileLines > 0) {
-      for (std::string& line : ReadLinesLocked()) {
-        if (batch.size() >= _options.batchMaxEvents) break;
-        if (!batch.empty() && body.size() + line.size() + 1 > _options.batchMaxBytes) break;
-        body += line;
-        body += '\n';
-        batch.push_back(std::move(line));
-      }
-    }
-  }
+  TakeBatch(batch, body);
   count = batch.size();
   if (batch.empty()) return SendResult::Nothing;
   if (!Post(body, error)) return SendResult::Failed;
+  AcceptBatch(batch);
+  return SendResult::Delivered;
+}
+
+// The oldest lines within the batch limits, and the body that carries them.
+void AnalyticsClient::TakeBatch(std::vector<std::string>& batch, std::string& body) {
+  std::lock_guard lock(_fileMutex);
+  if (_fileLines == 0) return;
+  for (std::string& line : ReadLinesLocked()) {
+    if (batch.size() >= _options.batchMaxEvents) break;
+    if (!batch.empty() && body.size() + line.size() + 1 > _options.batchMaxBytes) break;
+    body += line;
+    body += '\n';
+    batch.push_back(std::move(line));
+  }
+}
+
+void AnalyticsClient::AcceptBatch(const std::vector<std::string>& batch) {
   std::lock_guard lock(_fileMutex);
   // Only the accepted lines go: the cap may have dropped some of them meanwhile, and new events
   // have been appended after them.
@@ -618,7 +673,6 @@ AnalyticsClient::SendResult AnalyticsClient::SendBatch(std::string& error, size_
   RewriteLocked(kept);
   std::lock_guard sendLock(_sendMutex);
   _sendWork = _sendWork || !kept.empty();
-  return SendResult::Delivered;
 }
 
 // The log lines of a delivery and the count of failures in a row.

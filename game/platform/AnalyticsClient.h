@@ -13,7 +13,8 @@
 // Pumped mode (builds without threads): no threads. Pump(), which the client registers with the main
 // loop's pump (PumpBackgroundWork), appends what was sent since and lets the sender post one batch
 // when no back-off is running; Flush and Shutdown write (and Shutdown delivers) on the caller's
-// thread, within the same limits.
+// thread, within the same limits. In the browser the post does not block: the batch leaves the file
+// when its answer arrives in a later turn, and Shutdown delivers nothing (it goes at the next start).
 //
 // The file is capped: past `maxQueueBytes` the oldest lines are dropped (one log line with how
 // many). A kill leaves at worst a torn last line, skipped with one log line at the next start, as are
@@ -24,6 +25,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -95,7 +97,12 @@ class AnalyticsClient {
   void SenderLoop();
   void WriteBatch(const std::vector<Pending>& batch, bool sync);
   void WriteQueued(bool sync);  // pumped
-  SendResult SendBatch(std::string& error, size_t& count);
+  SendResult SendBatch(std::string& error, size_t& count);  // blocks while it posts
+  void TakeBatch(std::vector<std::string>& batch, std::string& body);
+  void AcceptBatch(const std::vector<std::string>& batch);  // the collector has them: out of the file
+#ifdef __EMSCRIPTEN__
+  void StartPost();
+#endif
   void NoteSendResult(SendResult result, const std::string& error, size_t count, int& failures);
   int64_t RetryWaitMs(int failures) const;
   void AppendLocked(const std::string& lines, size_t count);
@@ -142,6 +149,9 @@ class AnalyticsClient {
   int _pumpTask = 0;
   int _pumpFailures = 0;
   int64_t _nextSendMs = 0;  // steady ms: the back-off's end
+  bool _postInFlight = false;  // the browser's: a post not answered yet
+  // What a post's answer finds the client through; emptied when the client goes.
+  std::shared_ptr<AnalyticsClient*> _self = std::make_shared<AnalyticsClient*>(this);
 };
 
 }  // namespace mallowby
