@@ -48,6 +48,25 @@ void BM_OursFloatTweensPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_OursFloatTweensPerFrame)->Unit(benchmark::kMicrosecond);
 
+// The game's usual shape of the same: one-axis local moves, each linked to its object's lifetime.
+void BM_OursLinkedAxisTweensPerFrame(benchmark::State& state) {
+  mb::World world;
+  mb::TweenManager tw(world);
+  tw.SetCapacity(kConcurrent, 0);
+  for (int i = 0; i < kConcurrent; ++i)
+    tw.LocalMove(world.CreateGameObject("Blob")->GetTransform(), mb::Axis::Y, 1.0f, 1e6f);
+  world.Step(kFrame);
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    mb::bench::AllocationScope scope;
+    world.Step(kFrame);
+    allocations += scope.Count();
+  }
+  state.counters["s_per_tween"] = PerItem(state, kConcurrent);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_OursLinkedAxisTweensPerFrame)->Unit(benchmark::kMicrosecond);
+
 // tweeny, the same work its usual way: step each tween by the frame and store the value it returns.
 void BM_TweenyFloatTweensPerFrame(benchmark::State& state) {
   std::vector<tweeny::tween<float>> tweens;

@@ -38,6 +38,7 @@ Self& TweenHandle<Self>::SetDelay(float seconds) {
   n->delay = seconds;
   // A started tween whose delay moves may find its clock before the start again.
   n->fast = false;
+  if (n->lane != detail::kNoNode) _manager->LeaveLane(_index);
   return This();
 }
 
@@ -52,6 +53,7 @@ Self& TweenHandle<Self>::SetLoops(int count, LoopType type) {
   n->loops = count < 0 ? -1 : (count == 0 ? 1 : count);
   n->fast = n->fast && n->loops == 1;
   n->loopType = type;
+  if (n->lane != detail::kNoNode) _manager->LeaveLane(_index);
   return This();
 }
 
@@ -63,6 +65,7 @@ Self& TweenHandle<Self>::SetUnscaled(bool unscaled) {
     } else {
       n->flags &= static_cast<uint8_t>(~detail::kUnscaled);
     }
+    if (n->lane != detail::kNoNode) _manager->LeaveLane(_index);
   }
   return This();
 }
@@ -77,6 +80,7 @@ Self& TweenHandle<Self>::SetLink(const Object& object) {
   }
   n->link = object.Id();
   n->flags |= detail::kLinked;
+  if (n->lane != detail::kNoNode) _manager->LeaveLane(_index);
   return This();
 }
 
@@ -89,6 +93,7 @@ Self& TweenHandle<Self>::OnUpdate(TweenCallback fn) {
     } else {
       n->flags &= static_cast<uint8_t>(~detail::kHasUpdate);
     }
+    if (n->lane != detail::kNoNode) _manager->LeaveLane(_index);
     _manager->ColdAt(_index).onUpdate = std::move(fn);
   }
   return This();
@@ -148,6 +153,7 @@ Tween& Tween::SetEase(Ease ease) {
     ease = kDefaultEase;
   }
   n->ease = ease;
+  if (n->lane != detail::kNoNode) _manager->LeaveLane(_index);
   return *this;
 }
 

@@ -17,6 +17,7 @@ using detail::kChunkMask;
 using detail::kChunkShift;
 using detail::kChunkSize;
 using detail::kNoNode;
+using detail::LaneTween;
 using detail::NodeKind;
 using detail::TweenCold;
 using detail::TweenNode;
@@ -106,6 +107,9 @@ void TweenManager::AddChunk() {
   // Stale entries of roots killed between frames stay until the next pass.
   _active.reserve(slots * 2);
   _parked.reserve(slots);
+  // The lane holds live roots and its holes close after every pass, so it never needs more.
+  _lane.reserve(slots);
+  _laneDone.reserve(slots);
 }
 
 size_t TweenManager::Capacity() const { return _chunks.size() * kChunkSize; }
@@ -139,7 +143,7 @@ uint32_t TweenManager::Allocate(uint8_t kind, bool root) {
   n = TweenNode{};
   n.generation = generation;
   n.kind = static_cast<NodeKind>(kind);
-  n.createdFrame = static_cast<uint32_t>(_world.GetTime().frameCount);
+  n.restFrame = static_cast<uint32_t>(_world.GetTime().frameCount);
   if (root) _active.push_back({index, generation});
   return index;
 }
@@ -185,6 +189,11 @@ void TweenManager::MarkDead(uint32_t index) {
   if (n.flags & detail::kDead) return;
   n.flags |= detail::kDead;
   ++n.generation;
+  if (n.lane != kNoNode) {
+    _lane[n.lane].index = kNoNode;
+    n.lane = kNoNode;
+    ++_laneHoles;
+  }
   for (uint32_t c = n.firstChild; c != kNoNode; c = NodeAt(c).next) MarkDead(c);
 }
 
@@ -268,6 +277,8 @@ size_t TweenManager::ActiveCount() const {
     if (Resolve(e.index, e.generation) && NodeAt(e.index).parent == kNoNode) ++count;
   for (const Parked& p : _parked)
     if (const TweenNode* n = Resolve(p.entry.index, p.entry.generation); n && LinkAlive(*n)) ++count;
+  for (const LaneTween& t : _lane)
+    if (t.index != kNoNode) ++count;
   return count;
 }
 
@@ -283,6 +294,7 @@ void TweenManager::CompleteNode(uint32_t index) {
   }
   if (n.flags & detail::kCompleting) return;
   n.flags |= detail::kCompleting;
+  if (n.lane != kNoNode) DropFromLane(index);
   const uint32_t generation = n.generation;
   ++_busy;
   const double full = FullDuration(n);
@@ -341,6 +353,7 @@ void TweenManager::Update() {
   if (!_parked.empty() && (_wakeSerial != _world.WakeSerial() || (frame & 63) == 0))
     Unpark(coveredScaled, coveredUnscaled);
   _wakeSerial = _world.WakeSerial();
+  StepLane(frame, scaledDelta, unscaledDelta, coveredScaled, coveredUnscaled);
   const size_t count = _active.size();
   size_t kept = 0;
   for (size_t r = 0; r < count; ++r) {
@@ -350,12 +363,10 @@ void TweenManager::Update() {
     TweenNode& n = chunk.nodes[slot];
     if (n.generation != e.generation) continue;
     // A fast node is a root that started in an earlier frame.
-    if (!n.fast) {
-      if (n.parent != kNoNode) continue;
-      if (n.createdFrame == frame) {
-        _active[kept++] = e;
-        continue;
-      }
+    if (!n.fast && n.parent != kNoNode) continue;
+    if (n.restFrame == frame) {
+      _active[kept++] = e;
+      continue;
     }
     if (n.flags & detail::kLinked) {
       const Object* link = objects.Get(n.link);
@@ -380,9 +391,75 @@ void TweenManager::Update() {
         ApplyValue(n, chunk.setters[slot], chunk.cold[slot],
                    EaseInside(n.ease, static_cast<float>(n.elapsed) * n.invDuration));
       }
-      _active[kept++] = e;
+    } else {
+      const double pos = n.elapsed - n.delay;
+      if (pos >= 0) {
+        GotoNode(e.index, pos);
+        if (n.generation != e.generation) continue;
+        if (n.lastPos >= FullDuration(n)) {
+          KillNode(e.index);
+          continue;
+        }
+      }
+    }
+    // A float tween that runs on plainly from now on goes to the lane (the setter may have killed it).
+    if (n.fast && n.valueKind == ValueKind::Float && n.generation == e.generation) {
+      EnterLane(e.index);
       continue;
     }
+    _active[kept++] = e;
+  }
+  // Roots created by callbacks during the pass.
+  for (size_t r = count; r < _active.size(); ++r) _active[kept++] = _active[r];
+  _active.resize(kept);
+  _laneStepped = 0;
+  EndBusy();
+}
+
+// ------------------------------------------------------------------ the lane
+
+void TweenManager::StepLane(uint32_t frame, double scaledDelta, double unscaledDelta, double coveredScaled,
+                            double coveredUnscaled) {
+  const ObjectTable& objects = _world.Objects();
+  const double deltas[2] = {scaledDelta, unscaledDelta};
+  // Tweens enter the lane from the general pass only, so nothing joins it during this loop; a record
+  // is not touched after its setter ran (a setter that makes tweens may grow the pool, and the lane).
+  const size_t count = _lane.size();
+  for (size_t r = 0; r < count; ++r) {
+    LaneTween& t = _lane[r];
+    if (t.index == kNoNode) continue;
+    if (t.flags & detail::kLinked) {
+      const Object* link = objects.Get(t.link);
+      if (!link) {
+        KillNode(t.index);
+        continue;
+      }
+      if (link->IsAsleep()) [[unlikely]] {
+        _parked.push_back({{t.index, t.generation}, coveredScaled, coveredUnscaled});
+        DropFromLane(t.index);
+        continue;
+      }
+    }
+    const double delta = deltas[(t.flags & detail::kUnscaled) ? 1 : 0];
+    if (delta == 0) continue;
+    const double elapsed = t.elapsed + delta;
+    if (elapsed >= t.endAt) [[unlikely]] {
+      const uint32_t index = t.index;
+      _laneDone.push_back({index, t.generation});
+      DropFromLane(index);
+      NodeAt(index).elapsed = elapsed;
+      continue;
+    }
+    t.elapsed = elapsed;
+    _laneStepped = r + 1;
+    (*t.setter)(t.start + t.span * EaseInside(t.ease, static_cast<float>(elapsed) * t.invDuration), 0, 0, 0);
+  }
+  _laneStepped = std::numeric_limits<size_t>::max();
+  // The ends, as the general pass would play them, now that every lane tween has moved.
+  for (size_t i = 0; i < _laneDone.size(); ++i) {
+    const ActiveEntry e = _laneDone[i];
+    TweenNode& n = NodeAt(e.index);
+    if (n.generation != e.generation) continue;
     const double pos = n.elapsed - n.delay;
     if (pos >= 0) {
       GotoNode(e.index, pos);
@@ -392,12 +469,58 @@ void TweenManager::Update() {
         continue;
       }
     }
-    _active[kept++] = e;
+    // A callback gave it a delay again: the general pass goes on with it from the next frame.
+    n.restFrame = frame;
+    _active.push_back(e);
   }
-  // Roots created by callbacks during the pass.
-  for (size_t r = count; r < _active.size(); ++r) _active[kept++] = _active[r];
-  _active.resize(kept);
-  EndBusy();
+  _laneDone.clear();
+  CloseLaneHoles();
+}
+
+void TweenManager::EnterLane(uint32_t index) {
+  TweenNode& n = NodeAt(index);
+  const float(&range)[2] = n.data.value.range[0];
+  n.lane = static_cast<uint32_t>(_lane.size());
+  _lane.push_back({n.elapsed, static_cast<double>(n.duration) - kEndSnap, range[0], range[1] - range[0],
+                   n.invDuration, index, &SetterAt(index), n.link, n.generation, n.ease,
+                   static_cast<uint8_t>(n.flags & (detail::kUnscaled | detail::kLinked))});
+}
+
+void TweenManager::DropFromLane(uint32_t index) {
+  TweenNode& n = NodeAt(index);
+  LaneTween& t = _lane[n.lane];
+  // The lane's clock moves only by steps that applied their value.
+  if (t.elapsed != n.elapsed) {
+    n.elapsed = t.elapsed;
+    n.lastPos = t.elapsed;
+  }
+  t.index = kNoNode;
+  n.lane = kNoNode;
+  ++_laneHoles;
+}
+
+void TweenManager::LeaveLane(uint32_t index) {
+  TweenNode& n = NodeAt(index);
+  if (n.lane == kNoNode) return;
+  const bool moved = n.lane < _laneStepped;
+  DropFromLane(index);
+  if (moved) n.restFrame = static_cast<uint32_t>(_world.GetTime().frameCount);
+  _active.push_back({index, n.generation});
+}
+
+void TweenManager::CloseLaneHoles() {
+  if (_laneHoles == 0) return;
+  size_t kept = 0;
+  for (size_t r = 0; r < _lane.size(); ++r) {
+    if (_lane[r].index == kNoNode) continue;
+    if (kept != r) {
+      _lane[kept] = _lane[r];
+      NodeAt(_lane[kept].index).lane = static_cast<uint32_t>(kept);
+    }
+    ++kept;
+  }
+  _lane.resize(kept);
+  _laneHoles = 0;
 }
 
 // ------------------------------------------------------------------ timelines

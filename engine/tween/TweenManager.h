@@ -17,6 +17,12 @@
 //
 // Storage is pooled: once SetCapacity has reserved room, creating tweens and running frames allocate
 // nothing. Going past the reservation grows the pool in blocks.
+//
+// Running float tweens without loops or per-update callbacks (most of a frame's tweens) advance in a
+// lane of their own: a packed array stepped before the other tweens, in the order they started, which
+// writes each value through its setter and leaves ends, links to sleeping objects and option changes
+// to the general pass. The ends it meets in a frame (with their completion callbacks) play once the
+// whole lane has moved.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +49,7 @@ namespace detail {
 struct TweenNode;
 struct TweenCold;
 struct TweenChunk;
+struct LaneTween;
 }  // namespace detail
 
 class TweenManager {
@@ -163,6 +170,16 @@ class TweenManager {
     double coveredUnscaled;
   };
   void Unpark(double coveredScaled, double coveredUnscaled);
+  // The lane of running float tweens (see the top of this file).
+  void StepLane(uint32_t frame, double scaledDelta, double unscaledDelta, double coveredScaled,
+                double coveredUnscaled);
+  void EnterLane(uint32_t index);
+  // Takes a tween out of the lane, its clock back on its node.
+  void DropFromLane(uint32_t index);
+  // A handle changed an option of a running tween: the general pass takes it over (the lane reads
+  // copies of the options).
+  void LeaveLane(uint32_t index);
+  void CloseLaneHoles();
   enum class Placement : uint8_t { Append, Join, Insert };
   // What a one-axis shortcut drives (a transform's scale is only ever set locally).
   enum class AxisTarget : uint8_t { WorldPosition, LocalPosition, LocalScale };
@@ -224,6 +241,11 @@ class TweenManager {
   std::vector<ActiveEntry> _active;   // roots in creation order; stale entries drop out each frame
   std::vector<uint32_t> _pendingFree; // roots killed while callbacks were running
   std::vector<Parked> _parked;        // roots of sleeping objects
+  // Running float roots in the order they came, with holes where tweens left (closed after the pass).
+  std::vector<detail::LaneTween> _lane;
+  size_t _laneHoles = 0;
+  size_t _laneStepped = 0;            // lane positions below this have moved in the running pass
+  std::vector<ActiveEntry> _laneDone; // lane tweens whose step reached their end, to finish
   uint64_t _wakeSerial = 0;           // the world's wake serial when parked roots were last looked at
   int _busy = 0;                      // depth of passes and completions in progress
 };

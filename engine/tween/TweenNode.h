@@ -49,7 +49,9 @@ struct alignas(64) TweenNode {
   float delay = 0;
   int32_t loops = 1;  // >= 1, or -1 for endless
   uint32_t generation = 1;
-  uint32_t createdFrame = 0;
+  // The pass leaves the node alone in this frame: the frame it was made in (it first advances in the
+  // next), or the frame its clock already moved in the lane when it left it.
+  uint32_t restFrame = 0;
   uint32_t parent = kNoNode;
   NodeKind kind = NodeKind::Free;
   ValueKind valueKind = ValueKind::Float;
@@ -57,7 +59,7 @@ struct alignas(64) TweenNode {
   LoopType loopType = LoopType::Restart;
   uint8_t flags = 0;
   // A started one-loop root value tween with no per-update callback: the frame pass advances it
-  // inline. Cleared by anything that changes those facts.
+  // inline (a float one in the lane). Cleared by anything that changes those facts.
   bool fast = false;
   union {
     ValuePayload value;
@@ -69,9 +71,27 @@ struct alignas(64) TweenNode {
   uint32_t firstChild = kNoNode;
   uint32_t next = kNoNode;
   uint32_t prev = kNoNode;
+  uint32_t lane = kNoNode;  // position in the manager's lane while a running float tween lives there
 };
 static_assert(offsetof(TweenNode, data) + sizeof(float[2]) <= 64, "a float tween's frame reads one cache line");
 static_assert(sizeof(TweenNode) == 128);
+
+// A running fast float tween as the lane keeps it: everything one frame of it reads, packed, so the
+// lane's loop touches this record and the setter only. While a tween is in the lane this clock is
+// the true one and the node's elapsed and lastPos are brought up to date when it leaves.
+struct LaneTween {
+  double elapsed;     // the clock (its delay already folded in, so also its position)
+  double endAt;       // duration less the end snap: a step reaching it finishes in the full path
+  float start;
+  float span;         // target - start
+  float invDuration;
+  uint32_t index;     // the node; kNoNode once it left (the hole closes after the lane's pass)
+  const ValueSetter* setter;
+  ObjectId link;
+  uint32_t generation;
+  Ease ease;
+  uint8_t flags;      // the node's kUnscaled and kLinked
+};
 
 // Cold part: touched when a tween starts, ends or calls back.
 struct TweenCold {

@@ -257,6 +257,57 @@ TEST_F(Tweens, CallbacksMayKillCompleteAndCreateTweensIncludingTheirOwn) {
   EXPECT_EQ(tw.ActiveCount(), 0u);
 }
 
+struct RunningChange {
+  const char* name;
+  void (*change)(mb::Tween& t, int& updates);
+  float expectedAtThreeQuarters;  // of a linear 0 -> 1 over 1 s changed at 0.5 s
+  int expectedUpdates;
+};
+
+// Options set on a running float tween take effect at once and its clock moves on exactly one step
+// a frame, whether they are set between frames or by another tween's completion during the pass.
+TEST_F(Tweens, ARunningTweenTakesNewOptionsWithoutLosingOrRepeatingAFrame) {
+  const RunningChange cases[] = {
+      {"ease", [](mb::Tween& t, int&) { t.SetEase(mb::Ease::InQuad); }, 0.5625f, 0},
+      {"unscaled", [](mb::Tween& t, int&) { t.SetUnscaled(); }, 0.75f, 0},
+      {"one loop again", [](mb::Tween& t, int&) { t.SetLoops(1); }, 0.75f, 0},
+      {"update callback", [](mb::Tween& t, int& updates) { t.OnUpdate([&updates] { ++updates; }); }, 0.75f, 15},
+      {"delay", [](mb::Tween& t, int&) { t.SetDelay(0.25f); }, 0.5f, 0},  // the clock counts from the start
+      {"complete", [](mb::Tween& t, int&) { t.Complete(); }, 1, 0},
+  };
+  for (const RunningChange& c : cases) {
+    for (bool fromCallback : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (fromCallback ? " from a completion" : " between frames"));
+      float x = 0, other = 0;
+      int updates = 0, completions = 0;
+      mb::Tween t = FloatOn(x, 1, 1).SetEase(mb::Ease::Linear).OnComplete([&] { ++completions; });
+      if (fromCallback) FloatOn(other, 1, 0.5f).OnComplete([&] { c.change(t, updates); });
+      RunFor(0.5);
+      if (!fromCallback) {
+        EXPECT_NEAR(x, 0.5f, 1e-4f);
+        c.change(t, updates);
+      }
+      RunFor(0.25);
+      EXPECT_NEAR(x, c.expectedAtThreeQuarters, 1e-4f);
+      EXPECT_EQ(updates, c.expectedUpdates);
+      EXPECT_EQ(completions, c.expectedAtThreeQuarters == 1 ? 1 : 0);
+      tw.KillAll();
+    }
+  }
+}
+
+TEST_F(Tweens, OfTwoTweensOnOneValueTheLaterMadeWritesLastAlsoAfterAnOlderOneEnded) {
+  float x = 0, brief = 0;
+  FloatOn(brief, 1, 0.1f);
+  FloatOn(x, 10, 1).SetEase(mb::Ease::Linear);
+  FloatOn(x, -10, 1).SetEase(mb::Ease::Linear);
+  RunFor(0.3);
+  ASSERT_EQ(brief, 1);
+  EXPECT_LT(x, 0);
+  RunFor(0.2);
+  EXPECT_NEAR(x, -5, 0.1f);  // the first would have it at +5
+}
+
 TEST_F(Tweens, CapturesAreReleasedWhenTheirTweenEnds) {
   auto token = std::make_shared<int>(0);
   float x = 0, y = 0;
