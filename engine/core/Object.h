@@ -58,6 +58,8 @@ class ObjectTable {
   }
   bool IsAlive(ObjectId id) const { return Get(id) != nullptr; }
   size_t Count() const { return _count; }
+  // Slots the table holds room for: lists kept by object index can reserve as much.
+  size_t Capacity() const { return _slots.capacity(); }
 
  private:
   struct Slot {

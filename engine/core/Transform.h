@@ -56,6 +56,9 @@ class Transform {
   size_t ChildCount() const { return _children.size(); }
   Transform* GetChild(size_t index) const { return index < _children.size() ? _children[index] : nullptr; }
   const std::vector<Transform*>& Children() const { return _children; }
+  // Room for `count` children, so that objects moved under this one in play (an effect left behind
+  // by a collected coin) do not grow the list.
+  void ReserveChildren(size_t count) { _children.reserve(count); }
   int SiblingIndex() const;
   void SetSiblingIndex(int index);
   // Finds a descendant by a path of names separated by '/', e.g. "Wrapper/Model".

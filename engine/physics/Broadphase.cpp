@@ -16,6 +16,9 @@ auto byMinX = [](const auto& a, const auto& b) { return a.bounds.min.x < b.bound
 constexpr uint32_t kBandFrom = 512;
 constexpr float kBandDepth = 0.25f;
 constexpr uint32_t kMaxBands = 1024;
+// Every band keeps room for a few more entries than it holds, so that a collider moving into it in
+// play (the blob growing into the next tier) appends without allocating.
+constexpr size_t kBandRoom = 4;
 
 }  // namespace
 
@@ -204,6 +207,9 @@ void Broadphase::Prepare() {
       Reindex(band, static_cast<uint8_t>(t), b);
     }
     if (tier.changed) Rebanding(static_cast<uint8_t>(t));
+    for (Band& band : tier.bands)
+      if (band.entries.capacity() < band.entries.size() + kBandRoom)
+        band.entries.reserve(band.entries.size() + 2 * kBandRoom);
   }
 }
 

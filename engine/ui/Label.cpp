@@ -140,6 +140,13 @@ void Label::SetTextWithNumber(std::string_view prefix, long long n) {
   text.append(number);
 }
 
+void Label::Reserve(size_t chars, size_t quads) {
+  text.reserve(chars);
+  _cacheText.reserve(chars);
+  _plain.reserve(chars);
+  _quads.reserve(quads);
+}
+
 void Label::RememberLayoutInputs(const Rect& rect) {
   // Room as the text has it, so that a counter's layouts copy it in place.
   if (_cacheText.capacity() < text.size()) _cacheText.reserve(text.capacity());

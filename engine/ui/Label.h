@@ -42,6 +42,9 @@ class Label final : public Graphic {
   // `prefix` and then `n` in decimal, written into the text's own storage when it differs: a counter's
   // label allocates nothing once its text has had room for the number (it keeps a few digits spare).
   void SetTextWithNumber(std::string_view prefix, long long n);
+  // Room for texts of up to `chars` bytes laid out in up to `quads` quads, so that a label first laid
+  // out in play (a result popup's numbers) allocates nothing.
+  void Reserve(size_t chars, size_t quads);
   void Populate(UiMeshBuilder& builder, const Rect& rect, Color finalColor, UiSystem& ui) override;
 
   struct LaidQuad {

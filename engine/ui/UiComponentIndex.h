@@ -4,6 +4,7 @@
 // slot's generation moves on), so the index cannot go stale; it grows only when new objects appear.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,10 @@ class UiComponentIndex {
   // The roles of `c`, a set of Role bits (0 for components the UI does not know).
   uint8_t RolesOf(const Component& c);
   UiParts Parts(const GameObject& g);
+  // Room for objects up to index `count`, so that an object first seen in play is noted in place.
+  void Reserve(std::size_t count) {
+    if (_entries.capacity() < count) _entries.reserve(count);
+  }
 
  private:
   struct Entry {

@@ -80,6 +80,8 @@ UiSystem::UiSystem(World& world) : _world(world) {
   _drawList.indices.reserve(6144);
   _hits.reserve(256);
   _drawOrder.reserve(32);
+  // More batches than a screen with a popup over the playing HUD breaks into.
+  _drawList.batches.reserve(64);
 }
 
 UiSystem::~UiSystem() {
@@ -136,6 +138,8 @@ void UiSystem::PlaceInFront(GameObject& root, const Camera& camera, float planeD
 }
 
 void UiSystem::LayoutAndBuild() {
+  // The index grows with the world's object table, not at the first sight of each new object.
+  _index.Reserve(_world.Objects().Capacity());
   _drawList.Clear();
   _hits.clear();
   // Stable insertion sort by sort order: small, and allocation-free.

@@ -52,6 +52,8 @@ void LevelManager::ReadStoredData() {
   // Room for the list's text with every record at its longest, so the end-of-run save builds it in
   // place.
   _listJson.reserve(_dataList.size() * 96 + 32);
+  // A new player's first run stores the list for the first time: its room in the store is made now.
+  SaveData::Savedatabase().PrepareKey("LevelDataList", _listJson.capacity());
 }
 
 void LevelManager::Awake() {

@@ -20,6 +20,13 @@
 
 namespace mallowby {
 
+namespace {
+// The interstitial's remote settings, made once: the end of a run reads them without building keys.
+const std::string kInterstitialSpanKey = "interstitial_span_sec";
+const std::string kInterstitialStartLevelKey = "interstitial_start_level";
+const std::string kInterstitialWhenFailKey = "interstitial_when_fail";
+}  // namespace
+
 void PlayManager::Describe(mb::TypeBuilder<PlayManager>& t) {
   t.Field("fogColors", &PlayManager::_fogColors);
   t.Field("skyColors", &PlayManager::_skyColors);
@@ -134,9 +141,9 @@ bool PlayManager::IsInterstitialDue(double secondsSinceLast, int spanSeconds, in
 
 void PlayManager::ShowInterstitialAd(bool isGoal) {
   RemoteConfigClient& remote = RemoteSettings::Client();
-  const int span = remote.GetInt("interstitial_span_sec", 60);
-  const int startLevel = remote.GetInt("interstitial_start_level", 1);
-  const bool whenFail = remote.GetBool("interstitial_when_fail", true);
+  const int span = remote.GetInt(kInterstitialSpanKey, 60);
+  const int startLevel = remote.GetInt(kInterstitialStartLevelKey, 1);
+  const bool whenFail = remote.GetBool(kInterstitialWhenFailKey, true);
   const auto now = Clock::now();
   const double since = std::chrono::duration<double>(now - _adTimeStamp).count();
   if (!IsInterstitialDue(since, span, CurrentLevel(), startLevel, isGoal, whenFail)) return;

@@ -41,6 +41,10 @@ void BlobController::Start() {
   if (auto* gm = GameManager::Instance(); gm && gm->isNum) ShowBlobsSize();
   _isFriend = GetGameObject().CompareTag(tags::kItemBigger);
   UpdateLabel();
+  // A crash moves the effect under the parent before the object itself goes at the end of the frame:
+  // the parent's list keeps room for a few of them, so that a crash allocates nothing.
+  if (mb::Transform* parent = GetTransform().Parent(); parent && fxCrash.Get())
+    parent->ReserveChildren(parent->ChildCount() + kCrashRoom);
 
   auto* tweens = GetWorld().Get<mb::TweenManager>();
   if (!tweens) return;

@@ -31,6 +31,8 @@ class BlobController final : public StageBlob {
   float speed = 0;                    // seconds per drift or pulse leg; below 0.1 derived from the range
   mb::Ref<mb::Label> num;             // the signed size label
   mb::Ref<mb::ParticleSystem> fxCrash;
+  // Crash effects of objects sharing a parent that may land under it in one frame.
+  static constexpr size_t kCrashRoom = 8;
 
   void ChangeFriend(const std::string& id) override;
   void ChangeEnemy(const std::string& id) override;

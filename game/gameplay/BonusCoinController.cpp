@@ -13,6 +13,14 @@ void BonusCoinController::Describe(mb::TypeBuilder<BonusCoinController>& t) {
   t.Field("paperShower", &BonusCoinController::paperShower);
 }
 
+void BonusCoinController::Start() {
+  if (!paperShower) return;  // the entry reports it
+  if (mb::GameObject* copy = GetWorld().Instantiate(paperShower, GetTransform().Parent())) {
+    copy->SetActive(false);
+    _readyShower = mb::Ref<mb::GameObject>(copy);
+  }
+}
+
 void BonusCoinController::OnTriggerEnter(mb::Collider& other) {
   if (!other.GetGameObject().CompareTag(tags::kPlayer)) return;
   if (!paperShower) {
@@ -20,7 +28,12 @@ void BonusCoinController::OnTriggerEnter(mb::Collider& other) {
     return;
   }
   mb::Transform& tr = GetTransform();
-  mb::GameObject* copy = GetWorld().Instantiate(paperShower, tr.Parent());
+  mb::GameObject* copy = _readyShower.Get();
+  _readyShower = mb::Ref<mb::GameObject>();
+  if (copy)
+    copy->SetActive(true);
+  else
+    copy = GetWorld().Instantiate(paperShower, tr.Parent());
   if (!copy) return;
   // The copy keeps the template's own rotation, placed in the world rather than under the parent.
   const mb::Quat rotation = copy->GetTransform().LocalRotation();

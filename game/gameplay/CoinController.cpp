@@ -27,6 +27,10 @@ void CoinController::Start() {
         .SetLink(GetGameObject());
   }
   AddCoinHUD();
+  // A crash moves the effect under the parent before the object itself goes at the end of the frame:
+  // the parent's list keeps room for a few of them, so that a crash allocates nothing.
+  if (mb::Transform* parent = GetTransform().Parent(); parent && fxCrash.Get())
+    parent->ReserveChildren(parent->ChildCount() + kCrashRoom);
 }
 
 void CoinController::Crash() {

@@ -19,6 +19,8 @@ class CoinController final : public mb::Component {
   // Scene-set.
   int value = 1;
   mb::Ref<mb::ParticleSystem> fxCrash;
+  // Crash effects of objects sharing a parent that may land under it in one frame.
+  static constexpr size_t kCrashRoom = 8;
 
   // Plays the burst (which outlives the coin by 5 s) and destroys the coin at the end of the frame.
   void Crash();

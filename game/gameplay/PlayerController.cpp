@@ -51,6 +51,10 @@ void PlayerController::Start() {
   mb::Transform& blob = GetTransform();
   _currentSpeed = 0;
   _firstPositionX = blob.Position().x;
+  _touching.reserve(kGroundQueryRoom);
+  // A frame for the stop's routine among the routines' free ones (made and ended here without
+  // running), so that stopping in the goal area allocates nothing.
+  { mb::Routine ready = StopAtPos(0, nullptr); }
 
   _toonAnimator = GetGameObject().GetComponent<ToonAnimator>();
   if (!_toonAnimator) mb::Log::Error("[PlayerController] \"" + GetGameObject().Name() + "\" has no ToonAnimator");
@@ -236,7 +240,8 @@ mb::GameObject* PlayerController::GroundStillHolding(const mb::GameObject& left)
   const uint32_t groundMask = physics->LayerMask(layers::kGround);
   if (groundMask == 0) return nullptr;
   const mb::Bounds bounds = volume->WorldBounds();
-  std::vector<mb::Collider*> touching;
+  std::vector<mb::Collider*>& touching = _touching;
+  touching.clear();
   physics->OverlapBox(bounds.Center(), bounds.Extents(), groundMask, touching);
   const float feetY = GetTransform().Position().y;
   mb::GameObject* holder = nullptr;

@@ -138,6 +138,9 @@ class PlayerController final : public StagePlayer {
   // Scratch lists of ShowModel (kept so a blink allocates nothing once they have grown).
   std::vector<mb::MeshRenderer*> _modelRenderers;
   std::vector<mb::FaceSprite*> _modelFaces;
+  // Grounds under the blob when it leaves one (kept so that the query allocates nothing).
+  static constexpr size_t kGroundQueryRoom = 16;
+  std::vector<mb::Collider*> _touching;
   float _currentSpeed = 1;
   bool _isGrounded = true;
   bool _isSpinning = false;

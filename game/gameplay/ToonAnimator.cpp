@@ -295,6 +295,10 @@ void ToonAnimator::SetFaceRender(mb::FaceSprite* render) {
 }
 
 void ToonAnimator::Start() {
+  // Room for the meshes of any character's model, so that the first spin of a run lists its glinting
+  // meshes without allocating.
+  _spinMeshes.reserve(kSpinMeshRoom);
+  _spinBodies.reserve(kSpinMeshRoom);
   if (!squashWrapper)
     mb::Log::Warning("[ToonAnimator] \"" + GetGameObject().Name() + "\" has no squash wrapper; only its height is animated");
 }

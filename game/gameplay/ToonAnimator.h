@@ -77,6 +77,7 @@ class ToonAnimator final : public mb::Component {
   static constexpr float kSpinGlint = 1.0f;
   static constexpr float kSpinGlintTrail = 2.4f;
   static constexpr float kSpinFaceLift = 0.3f;
+  static constexpr size_t kSpinMeshRoom = 32;  // more meshes than any character's model has
 
   // The jump charge k = 0.1 + 0.9 * clamp(squashTime / squashDuration, 0, 1).
   static float Charge(float squashTime, float squashDuration);

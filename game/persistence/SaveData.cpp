@@ -329,10 +329,40 @@ void SaveDataBase::Put(std::string_view key, std::string value) {
   _dirty = true;
 }
 
+void SaveDataBase::PrepareKey(std::string_view key, size_t valueBytes) {
+  if (_index.find(KeyText(key)) != _index.end()) return;
+  for (PreparedKey& p : _prepared)
+    if (p.key == key) {
+      p.value.reserve(valueBytes);
+      return;
+    }
+  std::unordered_map<std::string, size_t> maker;
+  PreparedKey p;
+  p.node = maker.extract(maker.emplace(std::string(key), 0).first);
+  p.key.assign(key.data(), key.size());
+  p.value.reserve(valueBytes);
+  _prepared.push_back(std::move(p));
+}
+
+bool SaveDataBase::PutPrepared(std::string_view key, std::string_view value) {
+  for (size_t i = 0; i < _prepared.size(); ++i) {
+    PreparedKey& p = _prepared[i];
+    if (p.key != key) continue;
+    p.value.assign(value.data(), value.size());
+    p.node.mapped() = _entries.size();
+    _index.insert(std::move(p.node));
+    _entries.emplace_back(std::move(p.key), std::move(p.value));
+    _prepared.erase(_prepared.begin() + static_cast<std::ptrdiff_t>(i));
+    _dirty = true;
+    return true;
+  }
+  return false;
+}
+
 void SaveDataBase::PutText(std::string_view key, std::string_view value) {
   auto it = _index.find(KeyText(key));
   if (it == _index.end()) {
-    Put(key, std::string(value));
+    if (!PutPrepared(key, value)) Put(key, std::string(value));
     return;
   }
   std::string& stored = _entries[it->second].second;

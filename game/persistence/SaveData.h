@@ -72,6 +72,10 @@ class SaveDataBase {
   // The same, copied into the stored value's own storage: no allocation when the text fits in what the
   // key held before (the end-of-run save stores its level list this way).
   void AssignJsonString(std::string_view key, std::string_view json);
+  // Room, made now, for a key not stored yet and a value of up to `valueBytes`: the first store of it
+  // (a new player's level list at the end of the first run) then allocates nothing. Nothing is stored
+  // until then.
+  void PrepareKey(std::string_view key, size_t valueBytes);
   std::optional<std::string> GetJsonString(std::string_view key) const;
   void SetStringList(std::string_view key, const std::vector<std::string>& list);
   // The stored list, or `defaultValue` when absent or unreadable.
@@ -104,6 +108,8 @@ class SaveDataBase {
   void PutText(std::string_view key, std::string_view value);
   const std::string* Find(std::string_view key) const;
   void Adopt(SaveEntries entries);
+  // Stores a new key from its prepared room; false when none was prepared for it.
+  bool PutPrepared(std::string_view key, std::string_view value);
 
   // What the main file was when last read or written. Save() keeps the current file as the backup
   // only when it is a good save, and never writes over a file it could not read (a newer save may be
@@ -116,6 +122,13 @@ class SaveDataBase {
   FileState _fileState = FileState::Missing;
   SaveEntries _entries;
   std::unordered_map<std::string, size_t> _index;
+  // Keys prepared by PrepareKey: the index's node (holding the key), the entry's key and its value.
+  struct PreparedKey {
+    std::unordered_map<std::string, size_t>::node_type node;
+    std::string key;
+    std::string value;
+  };
+  std::vector<PreparedKey> _prepared;
   mutable std::string _keyScratch;
   const std::string& KeyText(std::string_view key) const;
   // Kept from save to save: the names of the file, its backup and their temporary files; the

@@ -92,8 +92,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 AnalyticsClient::AnalyticsClient(AnalyticsClientOptions options)
     : _options(std::move(options)), _session(NewSessionId()) {
   // Room for the events of a busy moment (the end of a run sends several), and for their lines.
-  _queue.reserve(32);
-  _writerBatch.reserve(32);
+  KeepSlots(_queue);
+  KeepSlots(_writerBatch);
   _batchText.reserve(4096);
   if (_options.queueFile.empty()) {
     mb::Log::Info("[Analytics] No data directory: events are not kept");
@@ -282,11 +282,24 @@ void AnalyticsClient::AppendLine(const std::string& name, const AnalyticsParams&
   out.push_back('}');
 }
 
-void AnalyticsClient::Send(std::string name, AnalyticsParams params) {
+void AnalyticsClient::KeepSlots(std::vector<Pending>& slots) {
+  slots.resize(kKeptSlots);
+  for (Pending& slot : slots) {
+    slot.name.reserve(kKeptNameBytes);
+    slot.params.reserve(kKeptParams);
+  }
+}
+
+void AnalyticsClient::Send(std::string_view name, const AnalyticsParams& params) {
   {
     std::lock_guard lock(_queueMutex);
     if (_stopping) return;
-    _queue.push_back(Pending{std::move(name), std::move(params), NowMs(), _nextSeq++});
+    if (_queued == _queue.size()) _queue.emplace_back();  // a burst beyond the kept slots
+    Pending& e = _queue[_queued++];
+    e.name.assign(name);
+    e.params = params;  // in place: the slot's list and its keys keep their room
+    e.timeMs = NowMs();
+    e.seq = _nextSeq++;
   }
   _queueCv.notify_one();
 }
@@ -356,7 +369,7 @@ bool AnalyticsClient::WaitUntilDelivered(int timeoutMs) {
     bool empty = false;
     {
       std::scoped_lock lock(_queueMutex, _fileMutex);
-      empty = _queue.empty() && _fileLines == 0;
+      empty = _queued == 0 && _fileLines == 0;
     }
     if (empty) return true;
     if (SteadyMs() >= end) return false;
@@ -407,42 +420,43 @@ void AnalyticsClient::Recover() {
 void AnalyticsClient::WriterLoop() {
   std::unique_lock lock(_queueMutex);
   for (;;) {
-    _queueCv.wait(lock, [&] { return !_queue.empty() || _syncRequested > _syncDone || _stopping; });
-    // The two lists change places, so the queue keeps room from batch to batch.
+    _queueCv.wait(lock, [&] { return _queued > 0 || _syncRequested > _syncDone || _stopping; });
+    // The two lists of slots change places, so the queue keeps its slots from batch to batch.
     std::vector<Pending>& batch = _writerBatch;
-    batch.clear();
     batch.swap(_queue);
+    const size_t count = std::exchange(_queued, 0);
     const uint64_t ticket = _syncRequested;
     const bool stopping = _stopping;
     const bool syncNow = ticket > _syncDone || stopping;
     lock.unlock();
-    WriteBatch(batch, syncNow);
+    WriteBatch(batch, count, syncNow);
     lock.lock();
     _syncDone = std::max(_syncDone, ticket);
     _queueCv.notify_all();
-    if (stopping && _queue.empty()) break;
+    if (stopping && _queued == 0) break;
   }
   _stopped = true;
   _queueCv.notify_all();
 }
 
 // Appends `batch` to the file (synced when asked) and wakes the sender.
-void AnalyticsClient::WriteBatch(const std::vector<Pending>& batch, bool sync) {
+void AnalyticsClient::WriteBatch(const std::vector<Pending>& batch, size_t count, bool sync) {
   std::string& text = _batchText;
   text.clear();
-  for (const Pending& e : batch) {
+  for (size_t i = 0; i < count; ++i) {
+    const Pending& e = batch[i];
     AppendLine(e.name, e.params, e.timeMs, _session, e.seq, text);
     text += '\n';
   }
   {
     std::lock_guard fileLock(_fileMutex);
-    if (!batch.empty()) AppendLocked(text, batch.size());
+    if (count > 0) AppendLocked(text, count);
     if (sync && _fd >= 0 && _unsynced > 0) {
       ::fdatasync(_fd);
       _unsynced = 0;
     }
   }
-  if (!batch.empty()) {
+  if (count > 0) {
     {
       std::lock_guard sendLock(_sendMutex);
       _sendWork = true;
@@ -453,14 +467,16 @@ void AnalyticsClient::WriteBatch(const std::vector<Pending>& batch, bool sync) {
 
 // Pumped: what the writer thread would do with the queue now.
 void AnalyticsClient::WriteQueued(bool sync) {
-  std::vector<Pending> batch;
+  // The caller's thread is the only writer here, so the writer's slots are free to take the queue's.
   uint64_t ticket = 0;
+  size_t count = 0;
   {
     std::lock_guard lock(_queueMutex);
-    batch.swap(_queue);
+    _writerBatch.swap(_queue);
+    count = std::exchange(_queued, 0);
     ticket = _syncRequested;
   }
-  WriteBatch(batch, sync);
+  WriteBatch(_writerBatch, count, sync);
   std::lock_guard lock(_queueMutex);
   _syncDone = std::max(_syncDone, ticket);
 }

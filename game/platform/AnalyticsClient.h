@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -64,8 +65,9 @@ class AnalyticsClient {
   AnalyticsClient(const AnalyticsClient&) = delete;
   AnalyticsClient& operator=(const AnalyticsClient&) = delete;
 
-  // Main thread; returns at once.
-  void Send(std::string name, AnalyticsParams params);
+  // Main thread; returns at once. The event is copied into a kept slot of the queue: with names and
+  // keys of up to 15 bytes and no long text values, sending allocates nothing.
+  void Send(std::string_view name, const AnalyticsParams& params);
   // Blocks until every event sent so far is in the file and synced (app paused).
   void Flush();
   // Flushes, gives the sender its delivery time, and stops both threads. Send() afterwards drops.
@@ -88,14 +90,19 @@ class AnalyticsClient {
   struct Pending {
     std::string name;
     AnalyticsParams params;
-    int64_t timeMs;
-    uint64_t seq;
+    int64_t timeMs = 0;
+    uint64_t seq = 0;
   };
+  // Slots kept in each of the two lists, with room for a name and a few parameters each.
+  static constexpr size_t kKeptSlots = 32;
+  static constexpr size_t kKeptNameBytes = 32;
+  static constexpr size_t kKeptParams = 8;
+  static void KeepSlots(std::vector<Pending>& slots);
   enum class SendResult { Nothing, Delivered, Failed };
   void Recover();
   void WriterLoop();
   void SenderLoop();
-  void WriteBatch(const std::vector<Pending>& batch, bool sync);
+  void WriteBatch(const std::vector<Pending>& batch, size_t count, bool sync);  // the first `count` slots
   void WriteQueued(bool sync);  // pumped
   SendResult SendBatch(std::string& error, size_t& count);  // blocks while it posts
   void TakeBatch(std::vector<std::string>& batch, std::string& body);
@@ -118,9 +125,12 @@ class AnalyticsClient {
   // The writer's queue.
   std::mutex _queueMutex;
   std::condition_variable _queueCv;
+  // The events sent and not yet written: the first _queued slots. Slots are never freed, so that their
+  // names and parameters keep their room from event to event.
   std::vector<Pending> _queue;
+  size_t _queued = 0;
   std::string _batchText;  // the writer's lines, kept from batch to batch
-  std::vector<Pending> _writerBatch;  // the writer thread's; trades places with _queue
+  std::vector<Pending> _writerBatch;  // the writer's slots; trades places with _queue
   uint64_t _syncRequested = 0;  // Flush() calls so far
   uint64_t _syncDone = 0;       // the last of them whose events are in the file and synced
   bool _stopping = false;

@@ -1,6 +1,7 @@
 // Analytics reports: events of the analytics client, and a log line each.
 #include "game/services/LogManager.h"
 
+#include <charconv>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -18,6 +19,14 @@ std::function<void(AnalyticsClientOptions&)>& TestAdjust() {
 int CurrentLevel() {
   const LevelManager* levels = LevelManager::Instance();
   return levels ? levels->CurrentLevel() : 0;
+}
+constexpr std::string_view kLinePrefix = "[Analytics] ";
+constexpr size_t kLineRoom = 160;  // longer than any level event's line
+constexpr size_t kParamsRoom = 8;
+void AppendInt(std::string& out, int v) {
+  char digits[16];
+  const auto r = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, static_cast<size_t>(r.ptr - digits));
 }
 }  // namespace
 
@@ -41,6 +50,9 @@ void LogManager::Awake() {
   }
   if (TestAdjust()) TestAdjust()(options);
   _client = std::make_unique<AnalyticsClient>(std::move(options));
+  _params.reserve(kParamsRoom);
+  _call.reserve(kLineRoom);
+  _line.reserve(kLinePrefix.size() + kLineRoom);
 }
 
 // What is queued reaches the disk before the app may be killed in the background.
@@ -55,9 +67,21 @@ void LogManager::OnDestroy() {
   Singleton::OnDestroy();
 }
 
-void LogManager::Send(const char* name, AnalyticsParams params, const std::string& logLine) {
-  mb::Log::Info("[Analytics] " + logLine);
-  if (_client) _client->Send(name, std::move(params));
+void LogManager::Send(const char* name, const AnalyticsParams& params, std::string_view logLine) {
+  _line.assign(kLinePrefix);
+  _line.append(logLine);
+  mb::Log::Info(_line);
+  if (_client) _client->Send(name, params);
+}
+
+AnalyticsParams& LogManager::Params() {
+  _params.clear();
+  return _params;
+}
+
+std::string& LogManager::Call(std::string_view call) {
+  _call.assign(call);
+  return _call;
 }
 
 void LogManager::SendAd(const char* name, bool rewarded, const std::string& placementId) {
@@ -74,16 +98,34 @@ void LogManager::GameStart() { Send("game_start", {}, "game_start"); }
 void LogManager::TutorialStart() { Send("tutorial_start", {}, "tutorial_start"); }
 void LogManager::TutorialComplete() { Send("tutorial_complete", {}, "tutorial_complete"); }
 void LogManager::LevelStart(int level) {
-  Send("level_start", {{"level_index", level}}, "level_start level=" + std::to_string(level));
+  AnalyticsParams& params = Params();
+  params.emplace_back("level_index", level);
+  std::string& call = Call("level_start level=");
+  AppendInt(call, level);
+  Send("level_start", params, call);
 }
 void LogManager::LevelFail(int level, float progress) {
-  Send("level_fail", {{"level_index", level}, {"progress_rate", progress}},
-       "level_fail level=" + std::to_string(level) + " progress=" + FormatStoredFloat(progress));
+  AnalyticsParams& params = Params();
+  params.emplace_back("level_index", level);
+  params.emplace_back("progress_rate", progress);
+  std::string& call = Call("level_fail level=");
+  AppendInt(call, level);
+  call.append(" progress=");
+  call.append(FormatStoredFloat(progress));  // a short text: no allocation of its own
+  Send("level_fail", params, call);
 }
 void LogManager::LevelComplete(int level, int bonusRate, int stars) {
-  Send("level_complete", {{"level_index", level}, {"bonus_rate", bonusRate}, {"Star", stars}},
-       "level_complete level=" + std::to_string(level) + " bonus=" + std::to_string(bonusRate) +
-           " stars=" + std::to_string(stars));
+  AnalyticsParams& params = Params();
+  params.emplace_back("level_index", level);
+  params.emplace_back("bonus_rate", bonusRate);
+  params.emplace_back("Star", stars);
+  std::string& call = Call("level_complete level=");
+  AppendInt(call, level);
+  call.append(" bonus=");
+  AppendInt(call, bonusRate);
+  call.append(" stars=");
+  AppendInt(call, stars);
+  Send("level_complete", params, call);
 }
 void LogManager::ContinueGame(int level) {
   Send("level_continue", {{"CurrentLevel", level}}, "level_continue level=" + std::to_string(level));

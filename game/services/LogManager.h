@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "game/base/Singleton.h"
 #include "game/core/Analytics.h"
@@ -59,10 +60,17 @@ class LogManager final : public Singleton<LogManager, Analytics> {
   static void SetClientOptionsForTesting(std::function<void(AnalyticsClientOptions&)> adjust);
 
  private:
-  void Send(const char* name, AnalyticsParams params, const std::string& logLine);
+  void Send(const char* name, const AnalyticsParams& params, std::string_view logLine);
   void SendAd(const char* name, bool rewarded, const std::string& placementId);
+  // The kept parameter list, emptied, and the kept call text, set to `call`: a level event built in
+  // them allocates nothing.
+  AnalyticsParams& Params();
+  std::string& Call(std::string_view call);
 
   std::unique_ptr<AnalyticsClient> _client;
+  AnalyticsParams _params;
+  std::string _call;  // "<event> <arguments>"
+  std::string _line;  // "[Analytics] " and the call
 };
 
 }  // namespace mallowby

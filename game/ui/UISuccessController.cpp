@@ -33,6 +33,9 @@ constexpr double kStarStep = 0.2;  // star i waits i steps after star i - 1
 constexpr float kStarPunch = 1.5f;
 constexpr float kStarPunchTime = 0.15f;
 
+// Room in each of the popup's labels: its numbers, their tags and sprites, with a margin.
+constexpr size_t kLabelRoom = 48;
+
 constexpr int kRouletteFrom = 3;
 constexpr int kDefaultRouletteFreq = 4;
 
@@ -54,6 +57,17 @@ void UISuccessController::Describe(mb::TypeBuilder<UISuccessController>& t) {
   t.Field("nextButton", &UISuccessController::_nextButton);
   t.Method("Next", &UISuccessController::Next);
   t.Method("GetTwiceCoin", &UISuccessController::GetTwiceCoin);
+}
+
+// Made ready with the screens, so that the end of a run allocates nothing for the popup: room in its
+// labels for the numbers it shows, and a frame for the stars' routine among the routines' free ones
+// (made and ended here without running).
+void UISuccessController::Start() {
+  UIPopupController::Start();
+  std::vector<mb::Label*> labels;
+  GetGameObject().GetComponentsInChildren<mb::Label>(labels, true);
+  for (mb::Label* label : labels) label->Reserve(std::max(label->text.size(), kLabelRoom), kLabelRoom);
+  { mb::Routine ready = StarAnimation(0); }
 }
 
 bool UISuccessController::IsRouletteDue(int level, int freq) {

@@ -21,6 +21,7 @@ namespace mallowby {
 class UISuccessController final : public UIPopupController, public RewardReceiver {
  public:
   static void Describe(mb::TypeBuilder<UISuccessController>& t);  // the scene-file fields
+  void Start() override;
 
   // The router calls this on Success.
   void ShowPopup();

@@ -1,4 +1,4 @@
-// A played run allocates (next to) nothing after its first second: the heaviest level booted as the headless
+// A played run allocates nothing after its first second: the heaviest level booted as the headless
 // runner boots it, played by the level bot from the starting tap over the goal area to the end of the
 // run (its save included) and a second of the result screen. Every heap allocation of this binary is
 // counted (bench/AllocCounter.cpp replaces its allocator); the bot's decisions are left out, as a
@@ -21,6 +21,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiSystem.h"
+#include "game/base/GameState.h"
 #include "game/core/GameSession.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayManager.h"
@@ -37,13 +38,16 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr int kFirstSecond = 60;
 constexpr int kMaxRunFrames = 60 * 180;
 constexpr int kAfterEndFrames = 60;
-// What the run still allocates (55 when this was written), with a little room so that timing moves
-// elsewhere do not trip it; every source below is a first use in play, and the budget comes down
-// to 0 as they go: the first spin's coroutine frame and the animator's lists of glinting meshes,
-// the goal area's first bonus-coin effects (a new object and its components), the end of the run
-// (the interstitial's and the analytics event's texts, the result popup's first layouts, the level
-// list's first store in a new player's save), two physics queries' first growths.
-constexpr uint64_t kAllocationBudget = 64;
+// Everything a run needs is made when the level loads (lists reserved, effects made inactive,
+// routine frames and save entries prepared), so nothing is left to allocate in play.
+constexpr uint64_t kAllocationBudget = 0;
+constexpr size_t kListedFrames = 20;
+
+struct AllocatingFrame {
+  uint64_t frame = 0;
+  uint64_t allocations = 0;
+  GameState state = GameState::Playing;
+};
 
 class RunAllocations : public ::testing::Test {
  protected:
@@ -98,7 +102,7 @@ class RunAllocations : public ::testing::Test {
 // Faults it catches: anything that allocates in play again (a counter's text rebuilt per coin, a
 // clip read from disk at its first sound, a prefab compiled or a path built at a spawn, the
 // end-of-run save's text, cipher or file names made anew, an event line built through a JSON tree).
-TEST_F(RunAllocations, TheHeaviestLevelPlayedThroughAllocatesWithinItsBudgetAfterItsFirstSecond) {
+TEST_F(RunAllocations, TheHeaviestLevelPlayedThroughAllocatesNothingAfterItsFirstSecond) {
   ASSERT_TRUE(StepUntil([this] { return State() == GameState::Menu; }, 600));
   auto* lm = mallowby::LevelManager::Instance();
   ASSERT_NE(lm, nullptr);
@@ -131,7 +135,7 @@ TEST_F(RunAllocations, TheHeaviestLevelPlayedThroughAllocatesWithinItsBudgetAfte
   ASSERT_EQ(State(), GameState::Playing) << "the tap started no run";
 
   uint64_t counted = 0;
-  std::vector<uint64_t> allocatingFrames;  // reserved: recording one allocates nothing
+  std::vector<AllocatingFrame> allocatingFrames;  // reserved: recording one allocates nothing
   allocatingFrames.reserve(kMaxRunFrames);
   GameState result = GameState::Playing;
   int after = 0;
@@ -145,19 +149,27 @@ TEST_F(RunAllocations, TheHeaviestLevelPlayedThroughAllocatesWithinItsBudgetAfte
     const uint64_t before = mb::bench::AllocationCount();
     world.Step(kStep);
     const uint64_t made = mb::bench::AllocationCount() - before;
+    const GameState s = State();
     if (frame >= kFirstSecond && made > 0) {
       counted += made;
-      allocatingFrames.push_back(world.GetTime().frameCount);
+      allocatingFrames.push_back({world.GetTime().frameCount, made, s});
     }
-    const GameState s = State();
     if (result == GameState::Playing && (s == GameState::Success || s == GameState::GameOver)) result = s;
     if (ended) ++after;
   }
   ASSERT_EQ(result, GameState::Success) << "the bot did not finish the level";
   EXPECT_EQ(_log.errors, errorsBefore);
+  // Where they came from: the frames, with how many each made and the state the frame ended in. The
+  // call stacks: break on malloc after the first second in gdb, or list the frames with bench_gameplay
+  // (MB_BENCH_LIST_ALLOCATIONS=1).
   std::string frames;
-  for (size_t i = 0; i < allocatingFrames.size() && i < 20; ++i) frames += " " + std::to_string(allocatingFrames[i]);
-  EXPECT_LE(counted, kAllocationBudget) << allocatingFrames.size() << " frames allocate, the first of them:" << frames;
+  for (size_t i = 0; i < allocatingFrames.size() && i < kListedFrames; ++i) {
+    const AllocatingFrame& f = allocatingFrames[i];
+    frames += "\n  frame " + std::to_string(f.frame) + " (" + mallowby::GameStateName(f.state) +
+              "): " + std::to_string(f.allocations);
+  }
+  EXPECT_LE(counted, kAllocationBudget) << counted << " allocations in " << allocatingFrames.size()
+                                        << " frames after the first second; the first of them:" << frames;
 }
 
 }  // namespace
