@@ -22,6 +22,13 @@ include_directories(SYSTEM ${MB_WEB_HEADER_ROOT})
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
 
+# A release build is optimised for size: the download is what a phone waits for, and -Oz costs no
+# frame rate the browser tests can see. After the build type's -O3, so it wins; at the link it also
+# sets how hard the wasm optimiser shrinks. (-flto would save another 2%, but with it this compiler's
+# wasm unit tests crash on corrupted memory, so the build leaves it off.)
+add_compile_options($<$<CONFIG:Release>:-Oz>)
+add_link_options($<$<CONFIG:Release>:-Oz>)
+
 # The C++ library of this Emscripten predates std::bit_cast and floating-point std::to_chars.
 add_compile_options("SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/web/LibcxxShim.h")
 

@@ -28,7 +28,8 @@ for arg in "$@"; do
   esac
 done
 if [ $web -eq 1 ]; then
-  packages+=(emscripten chromium)
+  # hb-subset cuts the font to what the game bakes; terser shortens the page's script.
+  packages+=(emscripten chromium libharfbuzz-bin node-terser)
   # node and npm from Debian unless a node is already installed (another packaging of node brings
   # its own npm, which Debian's npm package would conflict with).
   command -v node >/dev/null 2>&1 || packages+=(nodejs)

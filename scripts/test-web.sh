@@ -22,18 +22,20 @@ fi
 cmake --build "$dir" -j "$jobs" --target mallowby-web mallowby-headless
 [ "${MB_WEB_BUILD_ONLY:-0}" = 1 ] && exit 0
 
-# The download as a server would send it (gzip -9): js + wasm + data, within the budget. The goal is
-# 600 KB; the budget is what the build reaches today, so a growth fails here.
-budget_kb=${MB_WEB_PAYLOAD_BUDGET_KB:-800}
+# The download as a server would send it (gzip -9): js + wasm + data, within the budget of 600 KB.
+# What keeps it there: -Oz (cmake/Web.cmake), a second wasm-opt pass and terser on the JavaScript
+# (app/web/CMakeLists.txt), the JSON minified and the font cut to what the game draws
+# (cmake/web/WebPackage.js), and the icon atlas baked as mirror and cell differences (GameArt).
+budget_kb=${MB_WEB_PAYLOAD_BUDGET_KB:-600}
 total=0
 for f in mallowby.js mallowby.wasm mallowby.data; do
   n=$(gzip -9 -c "$dir/web/$f" | wc -c)
   printf 'payload: %-14s %7d bytes gzip\n' "$f" "$n"
   total=$((total + n))
 done
-printf 'payload: total %d KB gzip (budget %d KB, goal 600 KB)\n' $((total / 1024)) "$budget_kb"
+printf 'payload: total %d KB gzip (budget %d KB)\n' $((total / 1024)) "$budget_kb"
 if [ $((total / 1024)) -gt "$budget_kb" ]; then
-  echo "payload: over the budget" >&2
+  echo "payload: over the budget (a build without hb-subset or terser, Debian libharfbuzz-bin and node-terser, is ~60 KB larger)" >&2
   exit 1
 fi
 
@@ -48,5 +50,7 @@ cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" -LE native_only -j "$jobs" --output-on-failure --timeout 300
 # --- end of the unit tests in wasm --------------------------------------------------------------------
 
+# The page's tests (app/web/tests), one file at a time: the start time and the frame rate they print
+# are only worth reading when no other browser shares the machine.
 export MB_WEB_BUILD_DIR="$dir"
-node --test app/web/tests/
+node --test --test-concurrency=1 app/web/tests/

@@ -26,7 +26,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "game/base/GameState.h"
 #include "game/core/GameSession.h"
+#include "game/core/LevelManager.h"
+#include "game/core/PlayManager.h"
+#include "game/core/StageManager.h"
 #include "game/services/LogManager.h"
 #include "game/persistence/SaveData.h"
 #include "game/persistence/SessionStores.h"
@@ -92,14 +96,24 @@ std::string PageTestAddress(const char* name) {
   return value;
 }
 
-// window.Module.mbProgress() for the page's tests: mb_web_progress() as an object.
+// Hooks on window.Module for the page's tests: mbProgress() and mbScreens() (mb_web_progress and
+// mb_web_screens as values), mbRun() (mb_web_run as an object), mbPlayLevel(i) (mb_web_play_level),
+// and mbDataFiles() and mbReadData(name): the data directory's file names and one file's bytes, as
+// they would lie in a native game's data directory.
 EM_JS(void, InstallTestHooks, (), {
   Module.mbProgress = function() { return JSON.parse(UTF8ToString(_mb_web_progress())); };
   Module.mbScreens = function() { var t = UTF8ToString(_mb_web_screens()); return t ? t.split(",") : []; };
+  Module.mbRun = function() { return JSON.parse(UTF8ToString(_mb_web_run())); };
+  Module.mbPlayLevel = function(level) { return _mb_web_play_level(level) !== 0; };
+  Module.mbDataFiles = function() {
+    return FS.readdir("/data").filter(function(n) { return n !== "." && n !== ".."; });
+  };
+  Module.mbReadData = function(name) { return Array.from(FS.readFile("/data/" + name)); };
 });
 
 std::string gProgress;
 std::string gScreens;
+std::string gRun;
 mb::World* gWorld = nullptr;
 
 }  // namespace
@@ -122,6 +136,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* mb_web_screens() {
   if (gWorld)
     for (const std::string& name : mb::ShownScreens(*gWorld)) gScreens += (gScreens.empty() ? "" : ",") + name;
   return gScreens.c_str();
+}
+
+// For the page's tests: the play state, the current level, the level list and the player's x on the
+// course, as JSON text ({"state", "level", "levels", "playerX"}; playerX -1e9 without a player).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* mb_web_run() {
+  auto* play = mallowby::PlayManager::Instance();
+  auto* levels = mallowby::LevelManager::Instance();
+  auto* stage = mallowby::StageManager::Instance();
+  auto* player = stage ? stage->GetPlayerController() : nullptr;
+  gRun = std::string("{\"state\":\"") + (play ? mallowby::GameStateName(play->CurrentGameState()) : "") +
+         "\",\"level\":" + std::to_string(levels ? levels->CurrentLevel() : -1) + ",\"levels\":[";
+  if (levels)
+    for (size_t i = 0; i < levels->SceneNames().size(); ++i)
+      gRun += (i ? ",\"" : "\"") + levels->SceneNames()[i] + "\"";
+  gRun += "],\"playerX\":" + std::to_string(player ? player->GetTransform().Position().x : -1e9f) + "}";
+  return gRun.c_str();
+}
+
+// For the page's tests: loads level `level` (an index into the level list) to be played next, from
+// the home screen, as the level bot does natively; 0 when there is no such level.
+extern "C" EMSCRIPTEN_KEEPALIVE int mb_web_play_level(int level) {
+  auto* play = mallowby::PlayManager::Instance();
+  auto* levels = mallowby::LevelManager::Instance();
+  if (!play || !levels || level < 0 || static_cast<size_t>(level) >= levels->SceneNames().size()) return 0;
+  play->Loading();
+  levels->LoadLevel(level);
+  return 1;
 }
 
 int main() {

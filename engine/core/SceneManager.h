@@ -4,8 +4,8 @@
 //
 // Where a scene file is read and parsed is the load policy's choice: on a worker thread from the
 // request on (Background), or on the main thread when the load's turn comes (Deferred), for builds
-// without threads (MB_SINGLE_THREADED, the browser's), where it is the default. Both finish the same
-// operations in the same order and on the same frames as blocking loads.
+// without threads (MB_SINGLE_THREADED, the browser's), which take every load as Deferred. Both finish
+// the same operations in the same order and on the same frames as blocking loads.
 #pragma once
 
 #include <functional>
@@ -66,8 +66,14 @@ class SceneManager {
   // Headless sessions block; other background work of the game follows the same choice.
   bool BlockingLoads() const { return _blocking; }
   bool HasPending() const { return !_queue.empty(); }
-  // Applies to loads requested from now on.
-  void SetLoadPolicy(SceneLoadPolicy policy) { _policy = policy; }
+  // Applies to loads requested from now on. A build without threads has no worker to parse on: it
+  // takes Background as Deferred.
+  void SetLoadPolicy(SceneLoadPolicy policy) {
+#ifdef MB_SINGLE_THREADED
+    policy = SceneLoadPolicy::Deferred;
+#endif
+    _policy = policy;
+  }
   SceneLoadPolicy LoadPolicy() const { return _policy; }
   // The build's default: Deferred without threads, else Background.
   static constexpr SceneLoadPolicy DefaultLoadPolicy() {

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -245,12 +249,245 @@ mb::FacePixel PaintFace(mb::FaceExpression expression, Vec2 p) {
   return out;
 }
 
+// The baked atlas file. The engine's atlas bytes (SpriteAtlas::Save) end with its pixels as runs: a
+// count of transparent-black pixels, a count of literal pixels, the literals. The file keeps the bytes
+// before the pixels as they are and stores each cell's pixels transformed so that the download's
+// compression finds long repeats in them: its right half as the difference (per byte, modulo 256)
+// from its mirrored left half, then its lower half likewise from its mirrored upper half, then the
+// whole cell as the difference from an earlier cell stored the same way. Most icons are symmetric and
+// the characters' blobs differ only in colour, so most of those differences are zero or flat.
+//
+//   "MBICONS1", u32 n, the engine's n bytes before the pixels,
+//   u32 cells, per cell: u8 mirrors (1 across, 2 up and down), u8 earlier cell (255: none),
+//   the stored pixels as runs, as the engine writes them.
+constexpr char kBakedMagic[8] = {'M', 'B', 'I', 'C', 'O', 'N', 'S', '1'};
+constexpr int kCell = mb::SpriteAtlas::kCell;
+constexpr int kAtlasSide = kCell * mb::SpriteAtlas::kColumns;
+constexpr size_t kCellRow = static_cast<size_t>(kCell) * 4;
+constexpr uint8_t kMirrorAcross = 1, kMirrorDown = 2, kNoReference = 255;
+
+struct BakedCell {
+  uint8_t mirrors = 0;
+  uint8_t reference = kNoReference;
+};
+
+void PutU32(std::string& out, uint32_t v) {
+  char b[4];
+  std::memcpy(b, &v, 4);
+  out.append(b, 4);
+}
+
+bool TakeU32(std::string_view& in, uint32_t& v) {
+  if (in.size() < 4) return false;
+  std::memcpy(&v, in.data(), 4);
+  in.remove_prefix(4);
+  return true;
+}
+
+// The pixels as the engine's runs.
+void PutRuns(std::string& out, const std::vector<uint8_t>& rgba) {
+  const size_t pixels = rgba.size() / 4;
+  const auto zero = [&](size_t i) {
+    return rgba[i * 4] == 0 && rgba[i * 4 + 1] == 0 && rgba[i * 4 + 2] == 0 && rgba[i * 4 + 3] == 0;
+  };
+  size_t i = 0;
+  while (i < pixels) {
+    size_t zeros = 0, literals = 0;
+    while (i + zeros < pixels && zero(i + zeros)) ++zeros;
+    while (i + zeros + literals < pixels && !zero(i + zeros + literals)) ++literals;
+    PutU32(out, static_cast<uint32_t>(zeros));
+    PutU32(out, static_cast<uint32_t>(literals));
+    out.append(reinterpret_cast<const char*>(rgba.data() + (i + zeros) * 4), literals * 4);
+    i += zeros + literals;
+  }
+}
+
+// Reads runs that fill `rgba` exactly and end `in`.
+bool TakeRuns(std::string_view in, std::vector<uint8_t>& rgba) {
+  rgba.assign(static_cast<size_t>(kAtlasSide) * kAtlasSide * 4, 0);
+  const size_t pixels = rgba.size() / 4;
+  size_t at = 0;
+  while (at < pixels) {
+    uint32_t zeros = 0, literals = 0;
+    if (!TakeU32(in, zeros) || !TakeU32(in, literals) || zeros > pixels - at || literals > pixels - at - zeros ||
+        in.size() < static_cast<size_t>(literals) * 4)
+      return false;
+    at += zeros;
+    std::memcpy(rgba.data() + at * 4, in.data(), static_cast<size_t>(literals) * 4);
+    in.remove_prefix(static_cast<size_t>(literals) * 4);
+    at += literals;
+  }
+  return in.empty();
+}
+
+// Where row `y` of cell `cell` starts in the atlas's pixels.
+size_t CellRowAt(int cell, int y) {
+  const int cx = (cell % mb::SpriteAtlas::kColumns) * kCell, cy = (cell / mb::SpriteAtlas::kColumns) * kCell;
+  return (static_cast<size_t>(cy + y) * kAtlasSide + static_cast<size_t>(cx)) * 4;
+}
+uint8_t* CellRow(std::vector<uint8_t>& rgba, int cell, int y) { return rgba.data() + CellRowAt(cell, y); }
+const uint8_t* CellRow(const std::vector<uint8_t>& rgba, int cell, int y) { return rgba.data() + CellRowAt(cell, y); }
+
+// Adds (sign 1) or subtracts (sign -1) the mirrored other half to each half-cell that is stored as a
+// difference. Across: the right half from the left; down: the lower rows from the upper ones.
+void MirrorAcross(std::vector<uint8_t>& rgba, int cell, int sign) {
+  for (int y = 0; y < kCell; ++y) {
+    uint8_t* row = CellRow(rgba, cell, y);
+    for (int x = kCell / 2; x < kCell; ++x)
+      for (int c = 0; c < 4; ++c)
+        row[x * 4 + c] = static_cast<uint8_t>(row[x * 4 + c] + sign * row[(kCell - 1 - x) * 4 + c]);
+  }
+}
+
+void MirrorDown(std::vector<uint8_t>& rgba, int cell, int sign) {
+  for (int y = kCell / 2; y < kCell; ++y) {
+    uint8_t* row = CellRow(rgba, cell, y);
+    const uint8_t* other = CellRow(rgba, cell, kCell - 1 - y);
+    for (size_t i = 0; i < kCellRow; ++i) row[i] = static_cast<uint8_t>(row[i] + sign * other[i]);
+  }
+}
+
+// Adds (1) or subtracts (-1) cell `from` to or from cell `cell`.
+void AddCell(std::vector<uint8_t>& rgba, int cell, int from, int sign) {
+  for (int y = 0; y < kCell; ++y) {
+    uint8_t* row = CellRow(rgba, cell, y);
+    const uint8_t* other = CellRow(rgba, from, y);
+    for (size_t i = 0; i < kCellRow; ++i) row[i] = static_cast<uint8_t>(row[i] + sign * other[i]);
+  }
+}
+
+// What a cell costs the compression, roughly: the bytes that differ from the same byte of the pixel
+// before them, row by row (a flat or repeating stretch costs next to nothing).
+size_t Changes(const std::vector<uint8_t>& rgba, int cell, int minus = -1) {
+  size_t changes = 0;
+  for (int y = 0; y < kCell; ++y) {
+    const uint8_t* row = CellRow(rgba, cell, y);
+    const uint8_t* other = minus >= 0 ? CellRow(rgba, minus, y) : nullptr;
+    for (size_t i = 4; i < kCellRow; ++i) {
+      const auto at = [&](size_t k) { return static_cast<uint8_t>(row[k] - (other ? other[k] : 0)); };
+      changes += at(i) != at(i - 4);
+    }
+  }
+  return changes;
+}
+
+void Transform(std::vector<uint8_t>& rgba, int cell, uint8_t mirrors) {
+  if (mirrors & kMirrorAcross) MirrorAcross(rgba, cell, -1);
+  if (mirrors & kMirrorDown) MirrorDown(rgba, cell, -1);
+}
+
+void Untransform(std::vector<uint8_t>& rgba, int cell, uint8_t mirrors) {
+  if (mirrors & kMirrorDown) MirrorDown(rgba, cell, 1);
+  if (mirrors & kMirrorAcross) MirrorAcross(rgba, cell, 1);
+}
+
+// The stored pixels back to the atlas's: each cell its earlier cell added back (in cell order, so the
+// earlier cell is its stored form by then), then each cell's mirrors undone.
+void Restore(std::vector<uint8_t>& rgba, const std::vector<BakedCell>& cells) {
+  for (size_t i = 0; i < cells.size(); ++i)
+    if (cells[i].reference != kNoReference) AddCell(rgba, static_cast<int>(i), cells[i].reference, 1);
+  for (size_t i = 0; i < cells.size(); ++i) Untransform(rgba, static_cast<int>(i), cells[i].mirrors);
+}
+
+bool Unpack(std::string_view file, std::string& atlasBytes, std::string& error) {
+  uint32_t prefixSize = 0, count = 0;
+  if (file.size() < sizeof kBakedMagic || std::memcmp(file.data(), kBakedMagic, sizeof kBakedMagic) != 0) {
+    error = "not a baked atlas";
+    return false;
+  }
+  file.remove_prefix(sizeof kBakedMagic);
+  if (!TakeU32(file, prefixSize) || prefixSize > file.size()) {
+    error = "the atlas header is cut short";
+    return false;
+  }
+  std::string bytes(file.substr(0, prefixSize));
+  file.remove_prefix(prefixSize);
+  if (!TakeU32(file, count) || count > mb::SpriteAtlas::kCapacity || file.size() < count * 2) {
+    error = "the cell list is cut short";
+    return false;
+  }
+  std::vector<BakedCell> cells(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    cells[i] = {static_cast<uint8_t>(file[i * 2]), static_cast<uint8_t>(file[i * 2 + 1])};
+    if (cells[i].mirrors > (kMirrorAcross | kMirrorDown) ||
+        (cells[i].reference != kNoReference && cells[i].reference >= i)) {
+      error = "a cell refers to no earlier cell";
+      return false;
+    }
+  }
+  file.remove_prefix(count * 2);
+  std::vector<uint8_t> rgba;
+  if (!TakeRuns(file, rgba)) {
+    error = "the pixels are cut short or run past the atlas";
+    return false;
+  }
+  Restore(rgba, cells);
+  PutRuns(bytes, rgba);
+  atlasBytes = std::move(bytes);
+  return true;
+}
 }  // namespace
 
 void PaintGameIcons(mb::SpriteAtlas& atlas) {
   AddIcons(atlas);
   AddButtonIcons(atlas);
   AddRouletteArt(atlas);
+}
+
+std::string PackBakedAtlas(const mb::SpriteAtlas& atlas, std::string& error) {
+  const std::string saved = atlas.Save();
+  std::vector<uint8_t> rgba = atlas.Texture().rgba;
+  std::string runs;
+  PutRuns(runs, rgba);
+  if (rgba.size() != static_cast<size_t>(kAtlasSide) * kAtlasSide * 4 || saved.size() < runs.size() ||
+      saved.compare(saved.size() - runs.size(), runs.size(), runs) != 0) {
+    error = "the engine's atlas bytes do not end with its pixels as runs";
+    return std::string();
+  }
+  const size_t prefixSize = saved.size() - runs.size();
+  const int count = static_cast<int>(atlas.Sprites().size());
+  // Each cell's mirrors, then its earlier cell, each the cheapest choice by Changes.
+  std::vector<BakedCell> cells(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    size_t best = Changes(rgba, i);
+    for (uint8_t mirrors = 1; mirrors <= (kMirrorAcross | kMirrorDown); ++mirrors) {
+      Transform(rgba, i, mirrors);
+      if (const size_t cost = Changes(rgba, i); cost < best) {
+        best = cost;
+        cells[static_cast<size_t>(i)].mirrors = mirrors;
+      }
+      Untransform(rgba, i, mirrors);
+    }
+    Transform(rgba, i, cells[static_cast<size_t>(i)].mirrors);
+  }
+  for (int i = 0; i < count; ++i) {
+    size_t best = Changes(rgba, i);
+    for (int j = 0; j < i; ++j)
+      if (const size_t cost = Changes(rgba, i, j); cost < best) {
+        best = cost;
+        cells[static_cast<size_t>(i)].reference = static_cast<uint8_t>(j);
+      }
+  }
+  // Last to first, so that the cell each one refers to is still in its transformed form.
+  for (int i = count - 1; i >= 0; --i)
+    if (cells[static_cast<size_t>(i)].reference != kNoReference)
+      AddCell(rgba, i, cells[static_cast<size_t>(i)].reference, -1);
+
+  std::string out(kBakedMagic, sizeof kBakedMagic);
+  PutU32(out, static_cast<uint32_t>(prefixSize));
+  out.append(saved, 0, prefixSize);
+  PutU32(out, static_cast<uint32_t>(count));
+  for (const BakedCell& cell : cells) {
+    out += static_cast<char>(cell.mirrors);
+    out += static_cast<char>(cell.reference);
+  }
+  PutRuns(out, rgba);
+  std::string back;
+  if (!Unpack(out, back, error) || back != saved) {
+    if (error.empty()) error = "the packed atlas does not read back as the atlas";
+    return std::string();
+  }
+  return out;
 }
 
 bool LoadBakedIcons(mb::SpriteAtlas& atlas, const std::string& assetDirectory) {
@@ -260,10 +497,10 @@ bool LoadBakedIcons(mb::SpriteAtlas& atlas, const std::string& assetDirectory) {
     mb::Log::Warning("[GameArt] No baked atlas at " + file + "; painting the icons");
     return false;
   }
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::string packed{std::istreambuf_iterator<char>(in), {}};
+  std::string bytes, error;
   mb::SpriteAtlas loaded;
-  std::string error;
-  if (!loaded.Load(bytes, error)) {
+  if (!Unpack(packed, bytes, error) || !loaded.Load(bytes, error)) {
     mb::Log::Error("[GameArt] The baked atlas " + file + " is unreadable (" + error + "); painting the icons");
     return false;
   }

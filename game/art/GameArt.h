@@ -21,6 +21,11 @@ void RegisterGameArt(mb::World& world);
 inline constexpr const char* kBakedAtlasFile = "ui/Atlas.bin";
 // Paints the game's icons into `atlas` (the engine's own shapes are there from its construction).
 void PaintGameIcons(mb::SpriteAtlas& atlas);
+// The baked file of `atlas`: its bytes as SpriteAtlas::Save writes them, with the pixels of every cell
+// stored as differences from the cell's mirror image and from a like earlier cell, which the
+// download's compression packs far tighter. Empty, with `error` set, if the bytes would not read
+// back exactly.
+std::string PackBakedAtlas(const mb::SpriteAtlas& atlas, std::string& error);
 // Replaces `atlas` with the baked one under `assetDirectory`; false, with a log line and `atlas` as it
 // was, when the file is missing, damaged or without the game's icons.
 bool LoadBakedIcons(mb::SpriteAtlas& atlas, const std::string& assetDirectory);

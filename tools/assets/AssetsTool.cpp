@@ -93,10 +93,14 @@ int Format(const std::string& root, std::vector<std::string> files, bool checkOn
 int BakeAtlas(const std::string& file, std::ostream& out, std::ostream& err) {
   mb::SpriteAtlas atlas;
   mallowby::PaintGameIcons(atlas);
-  const std::string bytes = atlas.Save();
+  std::string error;
+  const std::string bytes = mallowby::PackBakedAtlas(atlas, error);
+  if (bytes.empty()) {
+    err << "mallowby-assets: cannot bake the atlas: " << error << "\n";
+    return 1;
+  }
   std::error_code ec;
   fs::create_directories(fs::path(file).parent_path(), ec);
-  std::string error;
   if (!mallowby::WriteFileAtomically(file, bytes, "", error)) {
     err << "mallowby-assets: cannot write " << file << ": " << error << "\n";
     return 1;

@@ -5,54 +5,23 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert');
-const fs = require('node:fs');
-const http = require('node:http');
-const path = require('node:path');
-const { chromium } = require('playwright-core');
+const { serveSite, launchBrowser, crossOriginServer, openGame, waitForLog } = require('./site');
 
-const site = path.join(process.env.MB_WEB_BUILD_DIR || path.join(__dirname, '..', '..', '..', 'build-web'), 'web');
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml' };
-
-let server, browser, url;
+let site, browser, url;
 
 before(async () => {
-  server = http.createServer((req, res) => {
-    const file = path.join(site, decodeURIComponent(new URL(req.url, 'http://x').pathname));
-    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  url = `http://127.0.0.1:${server.address().port}/index.html`;
-  browser = await chromium.launch({
-    executablePath: process.env.MB_CHROMIUM || '/usr/bin/chromium',
-    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-sandbox'],
-  });
+  site = await serveSite();
+  url = site.url;
+  browser = await launchBrowser();
 });
 
 after(async () => {
   if (browser) await browser.close();
-  if (server) server.close();
+  if (site) site.server.close();
 });
 
-async function open(query = '') {
-  const page = await browser.newPage({ viewport: { width: 540, height: 960 } });
-  const log = [];
-  page.on('console', (m) => log.push(m.text()));
-  page.on('pageerror', (e) => log.push('page error: ' + e.message));
-  await page.goto(url + query);
-  await page.waitForFunction(() => window.mallowby && window.mallowby.state !== 'loading', null, { timeout: 30000 });
-  assert.strictEqual(await page.evaluate(() => window.mallowby.state), 'running', log.join('\n'));
-  return { page, log };
-}
-
-async function waitForLog(log, text, ms) {
-  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 50)))
-    if (log.some((l) => l.includes(text))) return true;
-  return false;
+function open(query = '') {
+  return openGame(browser, url + query);
 }
 
 test('boots to a drawn home screen and a tap starts a run', async () => {
@@ -93,12 +62,8 @@ test('a browser without WebGL 2 gets a message instead of the game', async () =>
 
 // A small settings server of the test's own, on another port (so the page fetches across origins).
 async function settingsServer(handler) {
-  const s = http.createServer((req, res) => {
-    res.setHeader('Access-Control-Allow-Origin', '*');
-    handler(req, res);
-  });
-  await new Promise((resolve) => s.listen(0, '127.0.0.1', resolve));
-  return { server: s, address: `http://127.0.0.1:${s.address().port}/settings.json` };
+  const { server, origin } = await crossOriginServer(handler);
+  return { server, address: origin + '/settings.json' };
 }
 
 test('the remote settings come from the server, and a failing server leaves the defaults', async () => {

@@ -70,4 +70,27 @@ function waitForLog(log, text, ms) {
   return waitFor(() => log.some((l) => l.includes(text)), ms);
 }
 
-module.exports = { serveSite, launchBrowser, crossOriginServer, openGame, waitFor, waitForLog };
+// For a test file of runs played by script: registers its before and after (the site, a browser, a
+// settings server that switches the tutorial off) and returns { open() }, which opens the game with
+// those settings.
+function gameWithoutTutorial() {
+  const { before, after } = require('node:test');
+  let site, browser, settings;
+  before(async () => {
+    site = await serveSite();
+    browser = await launchBrowser();
+    settings = await crossOriginServer((req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json' }).end('{"tutorial_on":false}');
+    });
+  });
+  after(async () => {
+    if (browser) await browser.close();
+    if (site) site.server.close();
+    if (settings) settings.server.close();
+  });
+  return {
+    open: () => openGame(browser, site.url + '?remote-config=' + encodeURIComponent(settings.origin + '/settings.json')),
+  };
+}
+
+module.exports = { serveSite, launchBrowser, crossOriginServer, openGame, gameWithoutTutorial, waitFor, waitForLog };

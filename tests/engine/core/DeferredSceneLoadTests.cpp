@@ -49,10 +49,9 @@ std::vector<std::string> RunOperations(mb::SceneLoadPolicy policy, bool blocking
   return notes;
 }
 
+// Without threads (the browser's build) the background loads are taken as deferred ones: there the
+// test holds that a load asked for in the background still finishes, and in the same order.
 TEST(DeferredSceneLoads, FinishLikeBlockingLoadsInOrderOnTheSameFrames) {
-#if defined(__EMSCRIPTEN__)
-  GTEST_SKIP() << "the blocking background loads it compares with need a loader thread";
-#endif
   const auto blocking = RunOperations(mb::SceneLoadPolicy::Background, true);
   ASSERT_EQ(blocking.size(), 5u);
   EXPECT_EQ(RunOperations(mb::SceneLoadPolicy::Deferred, false), blocking) << "without blocking";
