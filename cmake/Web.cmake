@@ -33,8 +33,9 @@ add_link_options($<$<CONFIG:Release>:-Oz>)
 add_compile_options("SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/web/LibcxxShim.h")
 
 # Build-time tools (the sound synthesiser, the atlas baker) run under node and must see the real
-# file system.
-set(MB_WEB_TOOL_LINK_OPTIONS -sNODERAWFS=1 -sENVIRONMENT=node)
+# file system. They and the tests link at -O1: nothing downloads them, and the size passes that the
+# game's -Oz asks of the linker take a test binary 24 s to link instead of 3.
+set(MB_WEB_TOOL_LINK_OPTIONS -sNODERAWFS=1 -sENVIRONMENT=node -O1)
 
 # Test executables run under node (CTest's cross-compiling emulator, from the toolchain) on the real
 # file system, and hand main's result back as node's exit code.
