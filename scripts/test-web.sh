@@ -51,6 +51,11 @@ ctest --test-dir "$dir" -LE native_only -j "$jobs" --output-on-failure --timeout
 # --- end of the unit tests in wasm --------------------------------------------------------------------
 
 # The page's tests (app/web/tests), one file at a time: the start time and the frame rate they print
-# are only worth reading when no other browser shares the machine.
+# are only worth reading when no other browser shares the machine. (A loop rather than node's
+# --test-concurrency, which older node releases, Debian's among them, do not know.)
 export MB_WEB_BUILD_DIR="$dir"
-node --test --test-concurrency=1 app/web/tests/
+status=0
+for f in app/web/tests/*.test.js; do
+  node --test "$f" || status=1
+done
+exit $status
