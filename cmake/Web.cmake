@@ -24,8 +24,9 @@ add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
 
 # A release build is optimised for size: the download is what a phone waits for, and -Oz costs no
 # frame rate the browser tests can see. After the build type's -O3, so it wins; at the link it also
-# sets how hard the wasm optimiser shrinks. (-flto would save another 2%, but with it this compiler's
-# wasm unit tests crash on corrupted memory, so the build leaves it off.)
+# sets how hard the wasm optimiser shrinks. (-flto would save another 2%: once it crashed wasm unit
+# tests, while other code was being edited; it passes them now, but its cost on a small machine's
+# build is not measured yet, so the build leaves it off.)
 add_compile_options($<$<CONFIG:Release>:-Oz>)
 add_link_options($<$<CONFIG:Release>:-Oz>)
 
