@@ -20,22 +20,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/common/AppSetup.h"
 #include "bench/AllocCounter.h"
-#include "engine/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/ui/UiSystem.h"
-#include "game/core/GameSession.h"
-#include "game/core/LevelManager.h"
-#include "game/core/PlayManager.h"
-#include "game/core/StageManager.h"
+#include "game/base/GameState.h"
+#include "tools/levelbot/BotSession.h"
 #include "tools/levelbot/HeaviestLevel.h"
 #include "tools/levelbot/LevelBot.h"
 
@@ -45,7 +39,7 @@ using mallowby::GameState;
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float kStep = mbbot::BotSession::kStep;
 constexpr int kFirstSecond = 60;       // frames from the starting tap not counted for allocations
 constexpr int kMaxRunFrames = 60 * 180;  // a run that has not ended by then is reported as such
 constexpr int kAfterEndFrames = 120;   // the result screen's entrance
@@ -57,7 +51,8 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
-// The game as the headless runner builds it, with a data directory of its own and the bot's finger.
+// The game as the headless runner builds it (the level bot's session), with a data directory of its
+// own, and the log's errors counted.
 class LevelRun {
  public:
   LevelRun() {
@@ -65,76 +60,26 @@ class LevelRun {
     _dir = fs::temp_directory_path() / ("mb-bench-level-" + std::to_string(::getpid()) + "-" + std::to_string(_serial++));
     fs::remove_all(_dir);
     fs::create_directories(_dir);
-    mb::EngineOptions eo;
-    eo.assetDirectory = MB_BUILD_ASSET_DIR;
-    _engine = std::make_unique<mb::Engine>(std::move(eo));
-    mb::World& world = World();
-    world.App().dataDirectory = _dir.string();
-    world.App().screenSize = {1080, 1920};
-    mb::ApplyBuildSettings(world);
-    world.GetRandom().Seed(1);
-    world.Scenes().SetBlockingLoads(true);
-    _session = std::make_unique<mallowby::GameSession>(world);
-    world.Scenes().LoadSceneAsync("Boot", mb::LoadSceneMode::Single);
-    _bot = std::make_unique<mbbot::LevelBot>(world);
+    _session.emplace(MB_BUILD_ASSET_DIR, _dir.string());
   }
   ~LevelRun() {
-    _bot.reset();
-    _engine.reset();
     _session.reset();
     std::error_code ec;
     fs::remove_all(_dir, ec);
   }
 
-  mb::World& World() { return _engine->GetWorld(); }
-  mb::Engine& Engine() { return *_engine; }
-  mbbot::LevelBot& Bot() { return *_bot; }
+  mbbot::BotSession& Session() { return *_session; }
+  mb::World& World() { return _session->World(); }
+  mbbot::LevelBot& Bot() { return _session->Bot(); }
   size_t Errors() const { return _log.errors; }
-
-  GameState State() const {
-    auto* pm = mallowby::PlayManager::Instance();
-    return pm && pm->HasPublished() ? pm->CurrentGameState() : GameState::Loading;
-  }
-  void Step() {
-    World().GetInput().BeginFrame();
-    World().Step(kStep);
-  }
-  template <typename F>
-  bool StepUntil(F done, int maxFrames) {
-    for (int i = 0; i < maxFrames && !done(); ++i) Step();
-    return done();
-  }
-
-  // Boots, loads `level` as the result screens do and waits for its home screen.
-  bool ToLevelMenu(int level, std::string& why) {
-    if (!StepUntil([this] { return State() == GameState::Menu; }, 600)) return Fail(why, "no home screen");
-    auto* lm = mallowby::LevelManager::Instance();
-    if (!lm) return Fail(why, "no level manager");
-    if (auto* pm = mallowby::PlayManager::Instance()) pm->Loading();
-    lm->LoadLevel(level);
-    auto ready = [&] {
-      auto* stage = mallowby::StageManager::Instance();
-      return State() == GameState::Menu && lm->CurrentLevel() == level && stage && stage->GetPlayerController();
-    };
-    if (!StepUntil(ready, 600)) return Fail(why, "the level did not reach its home screen");
-    for (int i = 0; i < 3; ++i) Step();
-    // As a player waits for a closing popup to leave the middle of the screen before tapping there.
-    StepUntil([this] { return !_engine->Ui().Raycast(mbbot::LevelBot::kTouchPoint); }, 1200);
-    return true;
-  }
+  GameState State() const { return _session->State(); }
 
  private:
-  static bool Fail(std::string& why, const char* what) {
-    why = what;
-    return false;
-  }
   static inline int _serial = 0;
   mbbot::ErrorCountingSink _log;
   mb::ScopedLogSink _sink{_log};
   fs::path _dir;
-  std::unique_ptr<mb::Engine> _engine;
-  std::unique_ptr<mallowby::GameSession> _session;  // ends after the engine
-  std::unique_ptr<mbbot::LevelBot> _bot;
+  std::optional<mbbot::BotSession> _session;
 };
 
 struct RunFigures {
@@ -203,34 +148,20 @@ void BM_HeaviestLevelPlayedThrough(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     LevelRun run;
-    std::string why;
-    std::string scene;
+    std::string why, scene;
     int entries = 0;
-    if (!run.StepUntil([&run] { return run.State() == GameState::Menu; }, 600)) {
-      state.SkipWithError("no home screen");
+    if (!mbbot::ToHeaviestLevel(run.Session(), MB_BUILD_ASSET_DIR, scene, entries, why)) {
+      state.SkipWithError(why.c_str());
       return;
     }
-    auto* lm = mallowby::LevelManager::Instance();
-    const int level = lm ? mbbot::HeaviestLevel(MB_BUILD_ASSET_DIR, lm->SceneNames(), scene, entries) : -1;
-    if (level < 0 || !run.ToLevelMenu(level, why)) {
-      state.SkipWithError(level < 0 ? "no level to play" : why.c_str());
-      return;
-    }
-    run.Bot().Reset();
     const size_t errorsBefore = run.Errors();
     RunFigures f;
     f.listAllocatingFrames = std::getenv("MB_BENCH_LIST_ALLOCATIONS") != nullptr;
     f.frameMs.reserve(kMaxRunFrames + kAfterEndFrames);
     // The starting tap: a press and a release, a frame each.
-    mb::World& world = run.World();
     for (const bool down : {true, false}) {
-      world.GetInput().BeginFrame();
-      if (down)
-        world.GetInput().TouchBegin(0, mbbot::LevelBot::kTouchPoint);
-      else
-        world.GetInput().TouchEnd(0, mbbot::LevelBot::kTouchPoint);
       const Clock::time_point t0 = Clock::now();
-      world.Step(kStep);
+      run.Session().Touch(down, mbbot::LevelBot::kTouchPoint);
       f.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     if (run.State() != GameState::Playing) {

@@ -110,6 +110,10 @@ bool BotSession::Reload(int level) {
   return WaitForLevel(level);
 }
 
+void BotSession::WaitForClearTouchPoint() {
+  for (int i = 0; i < 1200 && _engine->Ui().Raycast(LevelBot::kTouchPoint); ++i) Step(false);
+}
+
 bool BotSession::WaitForLevel(int level) {
   auto* lm = mallowby::LevelManager::Instance();
   auto ready = [&] {
@@ -222,9 +226,7 @@ RunResult BotSession::Play(float maxSeconds, bool play) {
   _bot->drive = play;
   Shot("home");
   mb::World& world = World();
-  // As a player waits for a closing popup to leave the middle of the screen before tapping there.
-  // (an interstitial advertisement closes by itself, later).
-  for (int i = 0; i < 1200 && _engine->Ui().Raycast(LevelBot::kTouchPoint); ++i) Step(false);
+  WaitForClearTouchPoint();
   Touch(true, LevelBot::kTouchPoint);
   Touch(false, LevelBot::kTouchPoint);
   const int maxFrames = static_cast<int>(maxSeconds / kStep + 0.5f);

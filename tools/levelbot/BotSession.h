@@ -59,6 +59,7 @@ class BotSession {
 
   mb::World& World() { return _engine->GetWorld(); }
   mb::Engine& Engine() { return *_engine; }
+  LevelBot& Bot() { return *_bot; }
 
   // One fixed frame; the bot's touch is fed when `think` is true.
   void Step(bool think);
@@ -69,6 +70,12 @@ class BotSession {
   // Loads level `level` again (also the current one) and waits for its home screen: the state a
   // retry or the next level leaves.
   bool Reload(int level);
+  // As a player waits for a closing popup to leave the middle of the screen before tapping there
+  // (an interstitial advertisement closes by itself, later): steps until nothing of the UI is under
+  // the bot's touch point, for 20 s at most.
+  void WaitForClearTouchPoint();
+  // One frame in which the bot's finger (id 0) goes down or up at `point`.
+  void Touch(bool down, mb::Vec2 point);
   // Taps to start and plays until the run ends, is stuck, or `maxSeconds` of game time ran. With
   // `play` false the bot only starts the run and then keeps its finger off the screen.
   RunResult Play(float maxSeconds = 60, bool play = true);
@@ -103,7 +110,6 @@ class BotSession {
   void Shot(const char* name);
   // Appends a command to the script at the frame about to be stepped.
   void Record(const std::string& command);
-  void Touch(bool down, mb::Vec2 point);
   // Steps until level `level` is loaded, current and shown on the home screen.
   bool WaitForLevel(int level);
 

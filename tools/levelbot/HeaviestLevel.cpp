@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/core/LevelManager.h"
+#include "tools/levelbot/BotSession.h"
+
 namespace mbbot {
 
 namespace {
@@ -36,6 +39,27 @@ int HeaviestLevel(const std::string& assetDirectory, const std::vector<std::stri
     }
   }
   return best;
+}
+
+bool ToHeaviestLevel(BotSession& session, const std::string& assetDirectory, std::string& name, int& entries,
+                     std::string& why) {
+  if (!session.BootToMenu()) {
+    why = "no home screen";
+    return false;
+  }
+  auto* levels = mallowby::LevelManager::Instance();
+  const int level = levels ? HeaviestLevel(assetDirectory, levels->SceneNames(), name, entries) : -1;
+  if (level < 0) {
+    why = "no level to play";
+    return false;
+  }
+  if (!session.Reload(level)) {
+    why = "the level did not reach its home screen";
+    return false;
+  }
+  session.WaitForClearTouchPoint();
+  session.Bot().Reset();
+  return true;
 }
 
 }  // namespace mbbot
