@@ -391,16 +391,8 @@ void TweenManager::Update() {
         ApplyValue(n, chunk.setters[slot], chunk.cold[slot],
                    EaseInside(n.ease, static_cast<float>(n.elapsed) * n.invDuration));
       }
-    } else {
-      const double pos = n.elapsed - n.delay;
-      if (pos >= 0) {
-        GotoNode(e.index, pos);
-        if (n.generation != e.generation) continue;
-        if (n.lastPos >= FullDuration(n)) {
-          KillNode(e.index);
-          continue;
-        }
-      }
+    } else if (!PlayToClock(e)) {
+      continue;
     }
     // A float tween that runs on plainly from now on goes to the lane (the setter may have killed it).
     if (n.fast && n.valueKind == ValueKind::Float && n.generation == e.generation) {
@@ -414,6 +406,19 @@ void TweenManager::Update() {
   _active.resize(kept);
   _laneStepped = 0;
   EndBusy();
+}
+
+bool TweenManager::PlayToClock(ActiveEntry e) {
+  TweenNode& n = NodeAt(e.index);
+  const double pos = n.elapsed - n.delay;
+  if (pos < 0) return true;
+  GotoNode(e.index, pos);
+  if (n.generation != e.generation) return false;
+  if (n.lastPos >= FullDuration(n)) {
+    KillNode(e.index);
+    return false;
+  }
+  return true;
 }
 
 // ------------------------------------------------------------------ the lane
@@ -459,16 +464,7 @@ void TweenManager::StepLane(uint32_t frame, double scaledDelta, double unscaledD
   for (size_t i = 0; i < _laneDone.size(); ++i) {
     const ActiveEntry e = _laneDone[i];
     TweenNode& n = NodeAt(e.index);
-    if (n.generation != e.generation) continue;
-    const double pos = n.elapsed - n.delay;
-    if (pos >= 0) {
-      GotoNode(e.index, pos);
-      if (n.generation != e.generation) continue;
-      if (n.lastPos >= FullDuration(n)) {
-        KillNode(e.index);
-        continue;
-      }
-    }
+    if (n.generation != e.generation || !PlayToClock(e)) continue;
     // A callback gave it a delay again: the general pass goes on with it from the next frame.
     n.restFrame = frame;
     _active.push_back(e);

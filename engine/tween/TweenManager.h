@@ -219,6 +219,9 @@ class TweenManager {
   bool LinkAlive(const detail::TweenNode& node) const;
 
   void GotoNode(uint32_t index, double pos);
+  // Plays root `e` to its clock less its delay (nothing while the delay runs) and kills it when it
+  // has run its whole length; false when it is gone, killed here or by its own callbacks.
+  bool PlayToClock(ActiveEntry e);
   void GotoValue(uint32_t index, double pos);
   void GotoSequence(uint32_t index, double pos);
   void GotoCallback(uint32_t index, double pos);
