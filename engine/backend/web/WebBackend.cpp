@@ -131,19 +131,7 @@ bool WebBackend::Open(World& world, const WebBackendOptions& options, std::strin
   _frameDelta = 1.0f / static_cast<float>(app.refreshRate);
   RefreshViewport(world);
 
-  emscripten_set_touchstart_callback(canvas, this, EM_TRUE, OnTouchEvent);
-  emscripten_set_touchmove_callback(canvas, this, EM_TRUE, OnTouchEvent);
-  emscripten_set_touchend_callback(canvas, this, EM_TRUE, OnTouchEvent);
-  emscripten_set_touchcancel_callback(canvas, this, EM_TRUE, OnTouchEvent);
-  emscripten_set_mousedown_callback(canvas, this, EM_TRUE, OnMouseEvent);
-  // Up and move on the window: a press that leaves the canvas still ends.
-  emscripten_set_mouseup_callback(EventTargetWindow, this, EM_TRUE, OnMouseEvent);
-  emscripten_set_mousemove_callback(EventTargetWindow, this, EM_TRUE, OnMouseEvent);
-  emscripten_set_keydown_callback(EventTargetWindow, this, EM_TRUE, OnKeyEvent);
-  emscripten_set_keyup_callback(EventTargetWindow, this, EM_TRUE, OnKeyEvent);
-  emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibilityEvent);
-  emscripten_set_webglcontextlost_callback(canvas, this, EM_TRUE, OnContextLostEvent);
-  emscripten_set_webglcontextrestored_callback(canvas, this, EM_TRUE, OnContextRestoredEvent);
+  SetEventCallbacks(true);
   mbWebInstallBackGesture();
 
   StartRenderer();
@@ -154,25 +142,33 @@ bool WebBackend::Open(World& world, const WebBackendOptions& options, std::strin
 
 void WebBackend::Close() {
   if (_context == 0) return;
-  const char* canvas = _options.canvasSelector.c_str();
-  emscripten_set_touchstart_callback(canvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mouseup_callback(EventTargetWindow, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousemove_callback(EventTargetWindow, nullptr, EM_TRUE, nullptr);
-  emscripten_set_keydown_callback(EventTargetWindow, nullptr, EM_TRUE, nullptr);
-  emscripten_set_keyup_callback(EventTargetWindow, nullptr, EM_TRUE, nullptr);
-  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
-  emscripten_set_webglcontextlost_callback(canvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_webglcontextrestored_callback(canvas, nullptr, EM_TRUE, nullptr);
+  SetEventCallbacks(false);
   if (_world && _renderCallback) _world->RemoveStageCallback(_renderCallback);
   _renderCallback = 0;
   _renderer.reset();  // while its context is still current
   emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(_context));
   _context = 0;
   _world = nullptr;
+}
+
+// The page's events for this backend (on) or for nobody (off).
+void WebBackend::SetEventCallbacks(bool on) {
+  const char* canvas = _options.canvasSelector.c_str();
+  void* self = on ? this : nullptr;
+  const auto pick = [on](auto callback) { return on ? callback : nullptr; };
+  emscripten_set_touchstart_callback(canvas, self, EM_TRUE, pick(OnTouchEvent));
+  emscripten_set_touchmove_callback(canvas, self, EM_TRUE, pick(OnTouchEvent));
+  emscripten_set_touchend_callback(canvas, self, EM_TRUE, pick(OnTouchEvent));
+  emscripten_set_touchcancel_callback(canvas, self, EM_TRUE, pick(OnTouchEvent));
+  emscripten_set_mousedown_callback(canvas, self, EM_TRUE, pick(OnMouseEvent));
+  // Up and move on the window: a press that leaves the canvas still ends.
+  emscripten_set_mouseup_callback(EventTargetWindow, self, EM_TRUE, pick(OnMouseEvent));
+  emscripten_set_mousemove_callback(EventTargetWindow, self, EM_TRUE, pick(OnMouseEvent));
+  emscripten_set_keydown_callback(EventTargetWindow, self, EM_TRUE, pick(OnKeyEvent));
+  emscripten_set_keyup_callback(EventTargetWindow, self, EM_TRUE, pick(OnKeyEvent));
+  emscripten_set_visibilitychange_callback(self, EM_TRUE, pick(OnVisibilityEvent));
+  emscripten_set_webglcontextlost_callback(canvas, self, EM_TRUE, pick(OnContextLostEvent));
+  emscripten_set_webglcontextrestored_callback(canvas, self, EM_TRUE, pick(OnContextRestoredEvent));
 }
 
 void WebBackend::StartRenderer() {

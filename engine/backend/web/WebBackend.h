@@ -80,6 +80,7 @@ class WebBackend final : public Backend {
   };
   void Feed(World& world, const Event& e);
   void RefreshViewport(World& world);
+  void SetEventCallbacks(bool on);
   void StartRenderer();
   void RenderFrame();
   void UpdatePause(World& world);
